@@ -1,0 +1,38 @@
+#!/bin/sh
+# Installs the Debian packages that are missing for the given purposes:
+#   scripts/deps.sh build run test package
+# Quick and silent when everything is already there.
+set -eu
+
+build="g++ cmake ninja-build qt6-base-dev libgl-dev"
+run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
+test="xvfb xauth x11-apps xdotool imagemagick valgrind libbenchmark-dev desktop-file-utils appstream"
+package="dpkg-dev file lintian"
+
+wanted=""
+for purpose in "$@"; do
+    case "$purpose" in
+        build) wanted="$wanted $build" ;;
+        run) wanted="$wanted $run" ;;
+        test) wanted="$wanted $test" ;;
+        package) wanted="$wanted $package" ;;
+        *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for pkg in $wanted; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
+    case "$status" in
+        ii*) ;;
+        *) missing="$missing $pkg" ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing

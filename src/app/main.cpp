@@ -1,0 +1,38 @@
+#include "game/Unit1.h"
+#include "platform/TApplication.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A player has no use for the toolkit's diagnostics; only a failure to
+// start at all is worth a line.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("mondlandung: Das Fenster kann nicht geöffnet werden "
+                   "(keine grafische Anzeige erreichbar).\n", stderr);
+        _exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietMessages);
+    if (!TApplication::canShowWindows()) {
+        std::fputs("mondlandung: Keine grafische Anzeige gefunden "
+                   "(DISPLAY ist nicht gesetzt).\n", stderr);
+        return 1;
+    }
+    TApplication Application(argc, argv);
+    Application.Initialize();
+    Application.MainFormOnTaskBar = true;
+    TForm1 *Form1 = nullptr;
+    Application.CreateForm(Form1);
+    return Application.Run();
+}

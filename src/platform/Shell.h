@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace Shell {
+
+// Asks the desktop to open a document, named relative to the current
+// directory, with its associated application. The result is deliberately
+// not reported: a missing document or viewer is the desktop's to tell.
+void openDocument(const QString &fileName);
+
+} // namespace Shell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+
+#include <memory>
+
+// The application object: initialises the toolkit, creates the main window
+// and runs the message loop until that window is closed.
+class TApplication
+{
+public:
+    TApplication(int &argc, char **argv);
+    ~TApplication();
+
+    // False when no window system can be reached; Initialize() must not be
+    // called then.
+    static bool canShowWindows();
+
+    void Initialize();
+
+    // The main window gets a taskbar button of its own (always so here).
+    bool MainFormOnTaskBar = false;
+
+    template<class Form>
+    void CreateForm(Form *&reference)
+    {
+        reference = new Form;
+        m_mainForm.reset(reference);
+    }
+
+    int Run();
+
+private:
+    int &m_argc;
+    char **m_argv;
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QWidget> m_mainForm;
+};

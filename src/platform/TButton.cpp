@@ -1,0 +1,54 @@
+#include "platform/TButton.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+TButton::TButton(QWidget *parent, const QString &caption, const QFont &font)
+    : QPushButton(parent), m_caption(caption), m_layoutFont(font)
+{
+    setAutoDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_onClick)
+            m_onClick(this);
+    });
+    fitCaption();
+}
+
+void TButton::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    fitCaption();
+}
+
+void TButton::fitCaption()
+{
+    // Leave room for the frame and a little air on either side.
+    const int room = width() - 12;
+    QFont f = m_layoutFont;
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(m_caption) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    if (f != font())
+        setFont(f);
+    setText(m_caption);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    // A focused button is pressed by Enter as well as by Space.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    fitCaption();
+}

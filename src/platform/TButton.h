@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+// A push button whose caption is always shown whole: when a substitute font
+// is wider than the layout's, the text shrinks to fit rather than being cut.
+class TButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    TButton(QWidget *parent, const QString &caption, const QFont &font);
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    bool Visible() const { return !isHidden(); }
+
+    void setOnClick(std::function<void(QObject *)> handler) { m_onClick = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitCaption();
+
+    std::function<void(QObject *)> m_onClick;
+    QString m_caption;
+    QFont m_layoutFont;
+};

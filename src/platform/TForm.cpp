@@ -1,0 +1,75 @@
+#include "platform/TForm.h"
+
+#include "platform/TTimer.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+TForm::TForm(QWidget *parent) : QWidget(parent) {}
+
+void TForm::place(QWidget *control, const QRect &stored, Anchors anchors)
+{
+    control->setGeometry(stored);
+    if (anchors == akLeftTop)
+        return;
+    m_anchored.push_back({control, stored, anchors});
+    applyAnchors(m_anchored.back());
+}
+
+void TForm::applyAnchors(const Anchored &a) const
+{
+    const int dx = width() - m_designSize.width();
+    const int dy = height() - m_designSize.height();
+    QRect r = a.stored;
+    if (a.anchors & Anchor::Right) {
+        if (a.anchors & Anchor::Left)
+            r.setWidth(r.width() + dx);
+        else
+            r.moveLeft(r.left() + dx);
+    }
+    if (a.anchors & Anchor::Bottom) {
+        if (a.anchors & Anchor::Top)
+            r.setHeight(r.height() + dy);
+        else
+            r.moveTop(r.top() + dy);
+    }
+    if (a.control->geometry() != r)
+        a.control->setGeometry(r);
+}
+
+void TForm::setOuterSize(int width, int height)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize client(width - frame.width(), height - frame.height());
+    if (client != size())
+        resize(client);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const Anchored &a : std::as_const(m_anchored))
+        applyAnchors(a);
+    pokeSizeWatch();
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    pokeSizeWatch();
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        pokeSizeWatch();
+}
+
+void TForm::pokeSizeWatch()
+{
+    if (m_sizeWatch)
+        m_sizeWatch->poke();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFlags>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// A picture in a box. The picture is decoded straight to the size it is
+// drawn at and kept as a ready pixmap, so a repaint is a plain copy.
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Flag { Stretch = 1, Proportional = 2, Transparent = 4 };
+    Q_DECLARE_FLAGS(Flags, Flag)
+
+    TImage(QWidget *parent, Flags flags);
+
+    // A picture in the program's resources; only its header is read here.
+    void setPicture(const QString &resourcePath);
+    QSize PictureSize() const { return m_pictureSize; }
+
+    int Top() const { return m_top; }
+    void setTop(int top);
+
+    bool Visible() const { return !isHidden(); }
+
+    // Size of the drawn rectangle, from the box's top-left corner.
+    QSize DrawnSize() const { return drawnSize(m_pictureSize, size(), m_flags); }
+    static QSize drawnSize(const QSize &picture, const QSize &box, Flags flags);
+
+    // Decodes and scales the picture for the current box, unless done.
+    void prepare();
+    bool isPrepared() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage decode(const QSize &deviceSize) const;
+
+    Flags m_flags;
+    QString m_path;
+    QSize m_pictureSize;
+    QPixmap m_scaled;
+    int m_top = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TImage::Flags)
