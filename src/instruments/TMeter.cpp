@@ -1,0 +1,532 @@
+#include "instruments/TMeter.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The pivot sits this far above the bottom edge, and the scale's ends this
+// far in from the sides.
+constexpr int kPivotAboveBottom = 18;
+constexpr double kScaleInset = 18.0;
+// 1 / cos 30°: the scale's ends lie at ±60° from the vertical.
+constexpr double kEndsToRadius = 1.1547;
+// A low widget limits the radius to its height less this.
+constexpr int kRadiusHeadroom = 34;
+constexpr double kStartAngle = 150.0;
+constexpr double kSweep = 120.0;
+constexpr int kMajorTickLength = 8;
+constexpr int kMinorTickLength = 4;
+constexpr double kLabelGap = 15.0;
+constexpr double kNeedleGap = 4.0;
+
+// Bevel and frame lines of the black-white-gray scheme.
+const QColor kShadow(128, 128, 128);
+const QColor kLight(255, 255, 255);
+
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+// Label step: range / nrTicks rounded down to 1, 2 or 5 times a power of ten,
+// with the number of minor intervals each step is split into.
+struct ScaleSteps
+{
+    double major = 0.0;
+    int minorPerMajor = 1;
+};
+
+ScaleSteps scaleSteps(double range, int nrTicks)
+{
+    if (!(range > 0.0) || nrTicks < 1 || !std::isfinite(range))
+        return {};
+    const double raw = range / nrTicks;
+    double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    double mantissa = raw / decade;
+    // log10 may land just below a whole power for raw = 10^k.
+    if (mantissa >= 10.0 - 1e-9) {
+        decade *= 10.0;
+        mantissa /= 10.0;
+    }
+    constexpr double eps = 1e-9;
+    if (mantissa >= 5.0 - eps)
+        return {5.0 * decade, 5};
+    if (mantissa >= 2.0 - eps)
+        return {2.0 * decade, 4};
+    return {decade, 5};
+}
+
+// Lets pens drawn through whole coordinates cover exactly the pixel right
+// and below each point. Qt draws a pen of one device pixel with its aliased
+// line rasterizer, which does that by itself; wider pens (a ratio above 1)
+// are filled outlines centred on the line, so the point moves to the
+// pixel's centre.
+void alignStrokes(QPainter &p)
+{
+    if (p.device()->devicePixelRatioF() > 1.0)
+        p.translate(0.5, 0.5);
+}
+
+// Line of pixels from (x, y), `length` long; fillRect keeps it exactly one
+// logical pixel wide at every device pixel ratio.
+void hLine(QPainter &p, int x, int y, int length, const QColor &c)
+{
+    if (length > 0)
+        p.fillRect(x, y, length, 1, c);
+}
+
+void vLine(QPainter &p, int x, int y, int length, const QColor &c)
+{
+    if (length > 0)
+        p.fillRect(x, y, 1, length, c);
+}
+
+// Pivot cap: the pixels whose centres lie in the upper half of the disc of
+// `radius` around the corner point `pivot`, on a block 2 × radius wide from
+// the pivot's row down to `bottom` (exclusive). Raised, lit from the upper
+// left: light along the left side and the half-circle, shadow along the
+// right side and the lowest 45° of the half-circle on the right.
+void drawCap(QPainter &p, QPoint pivot, int radius, int bottom, const QColor &cover)
+{
+    const int px = pivot.x();
+    const int py = pivot.y();
+    int aboveFirst = px;
+    int aboveLast = px - 1;
+    for (int y = py - radius; y < py; ++y) {
+        const double dy = y + 0.5 - py;
+        const double half = std::sqrt(double(radius) * radius - dy * dy);
+        const int first = int(std::ceil(px - half - 0.5));
+        const int last = int(std::floor(px + half - 0.5));
+        p.fillRect(first, y, last - first + 1, 1, cover);
+        // The rim is what the row above leaves open, and the row's ends.
+        for (int x = first; x <= last; ++x) {
+            if (x != first && x != last && x >= aboveFirst && x <= aboveLast)
+                continue;
+            const double angle = std::atan2(-dy, x + 0.5 - px) * 180.0 / std::numbers::pi;
+            p.fillRect(x, y, 1, 1, angle < 45.0 ? kShadow : kLight);
+        }
+        aboveFirst = first;
+        aboveLast = last;
+    }
+    if (bottom > py) {
+        p.fillRect(px - radius, py, 2 * radius, bottom - py, cover);
+        vLine(p, px - radius, py, bottom - py, kLight);
+        vLine(p, px + radius - 1, py, bottom - py, kShadow);
+    }
+}
+
+} // namespace
+
+struct TMeter::Geometry
+{
+    QPoint pivot;
+    double radius = 0.0;
+    double minValue = 0.0;
+    double maxValue = 0.0;
+
+    // Direction of a value on the scale, degrees anticlockwise from the right.
+    double angle(double value) const
+    {
+        const double f = maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.0;
+        return kStartAngle - kSweep * f;
+    }
+    QPointF pointF(double rho, double degrees) const
+    {
+        const double a = radians(degrees);
+        return {pivot.x() + rho * std::cos(a), pivot.y() - rho * std::sin(a)};
+    }
+    QPoint point(double rho, double degrees) const { return pointF(rho, degrees).toPoint(); }
+};
+
+TMeter::TMeter(QWidget *parent) : QWidget(parent)
+{
+    m_fontCaption = font();
+    resize(sizeHint());
+    redraw();
+}
+
+QSize TMeter::sizeHint() const
+{
+    return {265, 209};
+}
+
+void TMeter::setValue(double value)
+{
+    // Compared before limiting: a value off the scale redraws every time.
+    if (value == m_value)
+        return;
+    m_value = value > m_maxValue ? m_maxValue : (value >= m_minValue ? value : m_minValue);
+    redraw();
+}
+
+void TMeter::setMeterMinValue(double value)
+{
+    if (!assign(m_minValue, value))
+        return;
+    m_value = std::clamp(m_value, m_minValue, std::max(m_minValue, m_maxValue));
+    redraw();
+}
+
+void TMeter::setMeterMaxValue(double value)
+{
+    if (!assign(m_maxValue, value))
+        return;
+    m_value = std::clamp(m_value, std::min(m_minValue, m_maxValue), m_maxValue);
+    redraw();
+}
+
+void TMeter::setMeterNrTicks(int count)
+{
+    if (assign(m_nrTicks, count))
+        redraw();
+}
+
+void TMeter::setMeterDecPlaces(int places)
+{
+    if (assign(m_decPlaces, places))
+        redraw();
+}
+
+void TMeter::setMeterShortTicks(bool on)
+{
+    if (assign(m_shortTicks, on))
+        redraw();
+}
+
+void TMeter::setMeterScaleLine(bool on)
+{
+    if (assign(m_scaleLine, on))
+        redraw();
+}
+
+void TMeter::setScaleVisible(bool on)
+{
+    if (assign(m_scaleVisible, on))
+        redraw();
+}
+
+void TMeter::setColorBakG(const QColor &color)
+{
+    if (assign(m_colorBakG, color))
+        redraw();
+}
+
+void TMeter::setColorScale(const QColor &color)
+{
+    if (assign(m_colorScale, color))
+        redraw();
+}
+
+void TMeter::setColorCover(const QColor &color)
+{
+    if (assign(m_colorCover, color))
+        redraw();
+}
+
+void TMeter::setRimTop(int px)
+{
+    if (assign(m_rimTop, px))
+        redraw();
+}
+
+void TMeter::setRimBottom(int px)
+{
+    if (assign(m_rimBottom, px))
+        redraw();
+}
+
+void TMeter::setRimSide(int px)
+{
+    if (assign(m_rimSide, px))
+        redraw();
+}
+
+void TMeter::setAnchorCovered(bool on)
+{
+    if (assign(m_anchorCovered, on))
+        redraw();
+}
+
+void TMeter::setAnchorSize(int radius)
+{
+    if (assign(m_anchorSize, radius))
+        redraw();
+}
+
+void TMeter::setCaption(const QString &caption)
+{
+    if (assign(m_caption, caption))
+        redraw();
+}
+
+void TMeter::setFontColor(const QColor &color)
+{
+    if (assign(m_fontColor, color))
+        redraw();
+}
+
+void TMeter::setFontCaption(const QFont &font)
+{
+    if (assign(m_fontCaption, font))
+        redraw();
+}
+
+void TMeter::setFontCaptionColor(const QColor &color)
+{
+    if (assign(m_fontCaptionColor, color))
+        redraw();
+}
+
+void TMeter::setNeedleLayout(const TNeedleLayout &layout)
+{
+    if (assign(m_needle, layout))
+        redraw();
+}
+
+bool TMeter::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    // Moving to a screen of another pixel ratio needs a sharper picture.
+    if (event->type() == QEvent::ScreenChangeInternal
+        && devicePixelRatioF() != m_picture.devicePixelRatio()) {
+        redraw();
+    }
+    return result;
+}
+
+void TMeter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        redraw();
+}
+
+void TMeter::resizeEvent(QResizeEvent *)
+{
+    if (m_picture.deviceIndependentSize().toSize() != size()
+        || m_picture.devicePixelRatio() != devicePixelRatioF()) {
+        redraw();
+    }
+}
+
+void TMeter::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRectF target(event->rect());
+    const qreal dpr = m_picture.devicePixelRatio();
+    p.drawPixmap(target, m_picture,
+                 QRectF(target.topLeft() * dpr, target.size() * dpr));
+}
+
+TMeter::Geometry TMeter::geometry() const
+{
+    Geometry g;
+    g.pivot = QPoint(width() / 2, height() - kPivotAboveBottom);
+    g.radius = std::min((width() / 2.0 - kScaleInset) * kEndsToRadius,
+                        double(height() - kRadiusHeadroom));
+    g.minValue = m_minValue;
+    g.maxValue = m_maxValue;
+    return g;
+}
+
+void TMeter::redraw()
+{
+    ++m_redraws;
+    const qreal dpr = devicePixelRatioF();
+    if (size().isEmpty()) {
+        m_picture = QPixmap();
+        return;
+    }
+    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != deviceSize)
+        m_picture = QPixmap(deviceSize);
+    m_picture.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&m_picture);
+        drawDial(p);
+    }
+    update();
+}
+
+void TMeter::drawDial(QPainter &p) const
+{
+    const Geometry g = geometry();
+    p.fillRect(rect(), m_colorBakG);
+    if (m_scaleVisible)
+        drawScale(p, g);
+
+    if (!m_caption.isEmpty()) {
+        p.setFont(m_fontCaption);
+        p.setPen(m_fontCaptionColor);
+        const QFontMetrics fm = p.fontMetrics();
+        const int top = g.pivot.y() - qRound(g.radius / 3.0) - fm.height() / 2;
+        const int left = g.pivot.x() - fm.horizontalAdvance(m_caption) / 2;
+        p.drawText(left, top + fm.ascent(), m_caption);
+    }
+
+    if (m_needle.Visible) {
+        if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0) {
+            drawNeedle(p, g, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
+                       m_needle.ShadowColor, m_needle.ShadowColor);
+        }
+        drawNeedle(p, g, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
+    }
+
+    drawCover(p, g);
+    drawFrame(p);
+}
+
+void TMeter::drawScale(QPainter &p, const Geometry &g) const
+{
+    const double r = g.radius;
+    const ScaleSteps steps = scaleSteps(m_maxValue - m_minValue, m_nrTicks);
+
+    p.save();
+    alignStrokes(p);
+    p.setPen(QPen(m_colorScale, 1.0));
+    p.setBrush(Qt::NoBrush);
+    if (m_scaleLine) {
+        const int R = qRound(r);
+        p.drawArc(QRect(g.pivot.x() - R, g.pivot.y() - R, 2 * R, 2 * R),
+                  qRound((kStartAngle - kSweep) * 16), qRound(kSweep * 16));
+    }
+    if (steps.major <= 0.0) {
+        p.restore();
+        return;
+    }
+    // Ticks are counted in whole steps so that 1.3 / 0.05 still hits 26.
+    const auto firstIndex = [&](double step) { return std::ceil(m_minValue / step - 1e-9); };
+    const auto lastIndex = [&](double step) { return std::floor(m_maxValue / step + 1e-9); };
+    const auto tick = [&](double value, int length) {
+        const double a = g.angle(value);
+        p.drawLine(g.point(r, a), g.point(r - length, a));
+    };
+    if (m_shortTicks) {
+        const double minor = steps.major / steps.minorPerMajor;
+        for (double i = firstIndex(minor); i <= lastIndex(minor); ++i) {
+            if (std::fmod(i, steps.minorPerMajor) != 0.0)
+                tick(i * minor, kMinorTickLength);
+        }
+    }
+    for (double i = firstIndex(steps.major); i <= lastIndex(steps.major); ++i)
+        tick(i * steps.major, kMajorTickLength);
+    p.restore();
+
+    // Labels sit inside the ticks, kept clear of them by the size of the
+    // scale's end value written out.
+    p.setFont(font());
+    p.setPen(m_fontColor);
+    const QLocale c = QLocale::c();
+    const QFontMetrics fm = p.fontMetrics();
+    const QString widest = c.toString(m_maxValue, 'f', m_decPlaces);
+    const double w = fm.horizontalAdvance(widest);
+    const double h = fm.height();
+    for (double i = firstIndex(steps.major); i <= lastIndex(steps.major); ++i) {
+        const double value = i * steps.major;
+        // 0 * a negative step is -0, which would read "-0.0".
+        const QString text = c.toString(value == 0.0 ? 0.0 : value, 'f', m_decPlaces);
+        const double a = radians(g.angle(value));
+        const int cx = qRound(g.pivot.x() + (r - w / 2 - kLabelGap) * std::cos(a));
+        const int cy = qRound(g.pivot.y() - (r - h / 2 - kLabelGap) * std::sin(a));
+        const int left = cx - fm.horizontalAdvance(text) / 2;
+        const int top = cy - fm.height() / 2;
+        p.drawText(left, top + fm.ascent(), text);
+    }
+}
+
+void TMeter::drawNeedle(QPainter &p, const Geometry &g, QPoint offset,
+                        const QColor &body, const QColor &outline) const
+{
+    const double a = g.angle(m_value);
+    const double length = (g.radius - kNeedleGap) * m_needle.PercentNeedleLength / 100.0;
+    const QPointF tip = g.pointF(length, a);
+    // From the tip back towards the pivot, then turned for the barbs.
+    const auto back = [&](double rho, double turn) {
+        const double b = radians(a + 180.0 + turn);
+        return (tip + QPointF(rho * std::cos(b), -rho * std::sin(b))).toPoint();
+    };
+    const double half = m_needle.HeadAngle / 2.0;
+    const QPoint rear = back(m_needle.HeadMidLeng, 0.0);
+
+    p.save();
+    alignStrokes(p);
+    p.translate(offset);
+    p.setPen(QPen(outline, 1.0));
+    p.setBrush(body);
+    if (m_needle.Thickness <= 0) {
+        p.drawLine(g.pivot, rear);
+    } else {
+        const double t = m_needle.Thickness / 2.0;
+        const double n = radians(a + 90.0);
+        const QPointF side(t * std::cos(n), -t * std::sin(n));
+        const QPointF root(g.pivot), end(rear);
+        p.drawPolygon(QPolygon({(root + side).toPoint(), (end + side).toPoint(),
+                                (end - side).toPoint(), (root - side).toPoint()}));
+    }
+    p.drawPolygon(QPolygon({tip.toPoint(), back(m_needle.HeadSize, half), rear,
+                            back(m_needle.HeadSize, -half)}));
+    p.restore();
+}
+
+void TMeter::drawCover(QPainter &p, const Geometry &g) const
+{
+    const int w = width();
+    const int h = height();
+    p.fillRect(0, 0, m_rimSide, h, m_colorCover);
+    p.fillRect(w - m_rimSide, 0, m_rimSide, h, m_colorCover);
+    p.fillRect(0, 0, w, m_rimTop, m_colorCover);
+    p.fillRect(0, h - m_rimBottom, w, m_rimBottom, m_colorCover);
+
+    const QRect dial(m_rimSide, m_rimTop, w - 2 * m_rimSide, h - m_rimTop - m_rimBottom);
+    const int px = g.pivot.x();
+    const int py = g.pivot.y();
+    const int a = m_anchorSize;
+    const bool cap = m_anchorCovered && a > 0;
+    // Sunken dial: shadow along the top and left, light along the bottom
+    // and right; the cap breaks the bottom line.
+    hLine(p, dial.left(), dial.top(), dial.width() - 1, kShadow);
+    vLine(p, dial.left(), dial.top(), dial.height() - 1, kShadow);
+    vLine(p, dial.right(), dial.top(), dial.height(), kLight);
+    if (cap && py <= dial.bottom()) {
+        hLine(p, dial.left(), dial.bottom(), px - a - dial.left(), kLight);
+        hLine(p, px + a, dial.bottom(), dial.right() + 1 - (px + a), kLight);
+    } else {
+        hLine(p, dial.left(), dial.bottom(), dial.width(), kLight);
+    }
+
+    if (cap)
+        drawCap(p, g.pivot, a, dial.bottom() + 1, m_colorCover);
+}
+
+void TMeter::drawFrame(QPainter &p) const
+{
+    // Engraved: a shadow outline with a light line one pixel right and below.
+    const int w = width();
+    const int h = height();
+    hLine(p, 0, 0, w - 1, kShadow);
+    hLine(p, 0, h - 2, w - 1, kShadow);
+    vLine(p, 0, 0, h - 1, kShadow);
+    vLine(p, w - 2, 0, h - 1, kShadow);
+    vLine(p, 1, 1, h - 3, kLight);
+    hLine(p, 1, 1, w - 3, kLight);
+    hLine(p, 1, h - 1, w - 1, kLight);
+    vLine(p, w - 1, 1, h - 1, kLight);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "instruments/TNeedleLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+// Needle gauge with a 120° circular scale, silver rim bands and a pivot cap.
+// Every change redraws the whole dial into an off-screen picture at once;
+// paintEvent only copies that picture to the screen.
+class TMeter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TMeter(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    // The value is limited to the scale; reading it back gives the limited
+    // value. The comparison with the held value comes first, so a value
+    // outside the scale redraws at every write.
+    double Value() const { return m_value; }
+    void setValue(double value);
+
+    double MeterMinValue() const { return m_minValue; }
+    void setMeterMinValue(double value);
+    double MeterMaxValue() const { return m_maxValue; }
+    void setMeterMaxValue(double value);
+    int MeterNrTicks() const { return m_nrTicks; }
+    void setMeterNrTicks(int count);
+    int MeterDecPlaces() const { return m_decPlaces; }
+    void setMeterDecPlaces(int places);
+    bool MeterShortTicks() const { return m_shortTicks; }
+    void setMeterShortTicks(bool on);
+    bool MeterScaleLine() const { return m_scaleLine; }
+    void setMeterScaleLine(bool on);
+    bool ScaleVisible() const { return m_scaleVisible; }
+    void setScaleVisible(bool on);
+
+    QColor ColorBakG() const { return m_colorBakG; }
+    void setColorBakG(const QColor &color);
+    QColor ColorScale() const { return m_colorScale; }
+    void setColorScale(const QColor &color);
+    QColor ColorCover() const { return m_colorCover; }
+    void setColorCover(const QColor &color);
+
+    int RimTop() const { return m_rimTop; }
+    void setRimTop(int px);
+    int RimBottom() const { return m_rimBottom; }
+    void setRimBottom(int px);
+    int RimSide() const { return m_rimSide; }
+    void setRimSide(int px);
+
+    bool AnchorCovered() const { return m_anchorCovered; }
+    void setAnchorCovered(bool on);
+    int AnchorSize() const { return m_anchorSize; }
+    void setAnchorSize(int radius);
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    // The scale labels use the widget's own font() in FontColor.
+    QColor FontColor() const { return m_fontColor; }
+    void setFontColor(const QColor &color);
+    QFont FontCaption() const { return m_fontCaption; }
+    void setFontCaption(const QFont &font);
+    QColor FontCaptionColor() const { return m_fontCaptionColor; }
+    void setFontCaptionColor(const QColor &color);
+
+    const TNeedleLayout &NeedleLayout() const { return m_needle; }
+    void setNeedleLayout(const TNeedleLayout &layout);
+
+    // Number of off-screen redraws so far.
+    int redrawCount() const { return m_redraws; }
+
+protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Geometry;
+
+    Geometry geometry() const;
+    void redraw();
+    void drawDial(QPainter &p) const;
+    void drawScale(QPainter &p, const Geometry &g) const;
+    void drawNeedle(QPainter &p, const Geometry &g, QPoint offset,
+                    const QColor &body, const QColor &outline) const;
+    void drawCover(QPainter &p, const Geometry &g) const;
+    void drawFrame(QPainter &p) const;
+
+    double m_value = 0.0;
+    double m_minValue = 0.0;
+    double m_maxValue = 100.0;
+    int m_nrTicks = 5;
+    int m_decPlaces = 0;
+    bool m_shortTicks = true;
+    bool m_scaleLine = true;
+    bool m_scaleVisible = true;
+    QColor m_colorBakG = Qt::black;
+    QColor m_colorScale = Qt::red;
+    QColor m_colorCover = QColor(192, 192, 192);
+    int m_rimTop = 5;
+    int m_rimBottom = 5;
+    int m_rimSide = 5;
+    bool m_anchorCovered = true;
+    int m_anchorSize = 24;
+    QString m_caption;
+    QColor m_fontColor = Qt::red;
+    QFont m_fontCaption;
+    QColor m_fontCaptionColor = Qt::red;
+    TNeedleLayout m_needle;
+
+    QPixmap m_picture;
+    int m_redraws = 0;
+};

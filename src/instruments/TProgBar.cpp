@@ -1,0 +1,281 @@
+#include "instruments/TProgBar.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Bevel lines of the black-white-gray scheme.
+const QColor kOutline(128, 128, 128);
+const QColor kLight(255, 255, 255);
+const QColor kDark(0, 0, 0);
+
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// Rounds halves to the even neighbour without relying on the FPU's mode.
+double roundHalfEven(double x)
+{
+    const double down = std::floor(x);
+    const double rest = x - down;
+    if (rest > 0.5)
+        return down + 1.0;
+    if (rest < 0.5)
+        return down;
+    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+}
+
+// A one-pixel ring on the rectangle's edge: `light` along the top and left,
+// `dark` along the bottom and right. The lower left and upper right corners,
+// where light meets dark, are left alone.
+void bevel(QPainter &p, const QRect &r, const QColor &light, const QColor &dark)
+{
+    p.fillRect(r.left(), r.top(), r.width() - 1, 1, light);
+    p.fillRect(r.left(), r.top(), 1, r.height() - 1, light);
+    p.fillRect(r.left() + 1, r.bottom(), r.width() - 1, 1, dark);
+    p.fillRect(r.right(), r.top() + 1, 1, r.height() - 1, dark);
+}
+
+void outline(QPainter &p, const QRect &r, const QColor &c)
+{
+    p.fillRect(r.left(), r.top(), r.width(), 1, c);
+    p.fillRect(r.left(), r.bottom(), r.width(), 1, c);
+    p.fillRect(r.left(), r.top(), 1, r.height(), c);
+    p.fillRect(r.right(), r.top(), 1, r.height(), c);
+}
+
+} // namespace
+
+TProgBar::TProgBar(QWidget *parent) : QWidget(parent)
+{
+    resize(sizeHint());
+    redraw();
+}
+
+QSize TProgBar::sizeHint() const
+{
+    return {265, 28};
+}
+
+void TProgBar::setValue(double value)
+{
+    if (assign(m_value, value))
+        redraw();
+}
+
+void TProgBar::setMin(double value)
+{
+    if (assign(m_min, value))
+        redraw();
+}
+
+void TProgBar::setMax(double value)
+{
+    if (assign(m_max, value))
+        redraw();
+}
+
+void TProgBar::setMarginLeft(int px)
+{
+    if (m_margins.left() == px)
+        return;
+    m_margins.setLeft(px);
+    redraw();
+}
+
+void TProgBar::setMarginRight(int px)
+{
+    if (m_margins.right() == px)
+        return;
+    m_margins.setRight(px);
+    redraw();
+}
+
+void TProgBar::setMarginTop(int px)
+{
+    if (m_margins.top() == px)
+        return;
+    m_margins.setTop(px);
+    redraw();
+}
+
+void TProgBar::setMarginBottom(int px)
+{
+    if (m_margins.bottom() == px)
+        return;
+    m_margins.setBottom(px);
+    redraw();
+}
+
+void TProgBar::setColorMargin(const QColor &color)
+{
+    if (assign(m_colorMargin, color))
+        redraw();
+}
+
+void TProgBar::setColorBackGnd(const QColor &color)
+{
+    if (assign(m_colorBackGnd, color))
+        redraw();
+}
+
+void TProgBar::setColorMin(const QColor &color)
+{
+    if (assign(m_colorMin, color))
+        redraw();
+}
+
+void TProgBar::setTextVisible(bool on)
+{
+    if (assign(m_textVisible, on))
+        redraw();
+}
+
+void TProgBar::setTextDecPlaces(int places)
+{
+    if (assign(m_textDecPlaces, places))
+        redraw();
+}
+
+void TProgBar::setTextPosX(int x)
+{
+    if (m_textPos.x() == x)
+        return;
+    m_textPos.setX(x);
+    redraw();
+}
+
+void TProgBar::setTextPosY(int y)
+{
+    if (m_textPos.y() == y)
+        return;
+    m_textPos.setY(y);
+    redraw();
+}
+
+void TProgBar::setFontColor(const QColor &color)
+{
+    if (assign(m_fontColor, color))
+        redraw();
+}
+
+QString TProgBar::text() const
+{
+    // Rounded half away from zero on the magnitude, so -0.3 reads "-0".
+    // Stays in double: any value, also inf or nan, only makes a long text.
+    const int places = std::max(0, m_textDecPlaces);
+    const double magnitude = std::fabs(m_value);
+    const double scale = std::pow(10.0, places);
+    const double scaled = magnitude * scale;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / scale : magnitude;
+    const QString digits = QString::number(rounded, 'f', places);
+    return m_value < 0.0 ? QLatin1Char('-') + digits : digits;
+}
+
+int TProgBar::fillWidth() const
+{
+    const int trackWidth = std::max(0, track().width());
+    const double pixels = trackWidth * (m_value - m_min) / (m_max - m_min);
+    // Also catches nan, from the value or from an empty range.
+    if (!(pixels > 0.0))
+        return 0;
+    if (pixels >= trackWidth)
+        return trackWidth;
+    return int(roundHalfEven(pixels));
+}
+
+bool TProgBar::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    // Moving to a screen of another pixel ratio needs a sharper picture.
+    if (event->type() == QEvent::ScreenChangeInternal
+        && devicePixelRatioF() != m_picture.devicePixelRatio()) {
+        redraw();
+    }
+    return result;
+}
+
+void TProgBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        redraw();
+}
+
+void TProgBar::resizeEvent(QResizeEvent *)
+{
+    if (m_picture.deviceIndependentSize().toSize() != size()
+        || m_picture.devicePixelRatio() != devicePixelRatioF()) {
+        redraw();
+    }
+}
+
+void TProgBar::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRectF target(event->rect());
+    const qreal dpr = m_picture.devicePixelRatio();
+    p.drawPixmap(target, m_picture,
+                 QRectF(target.topLeft() * dpr, target.size() * dpr));
+}
+
+QRect TProgBar::track() const
+{
+    return rect().marginsRemoved(m_margins);
+}
+
+void TProgBar::redraw()
+{
+    ++m_redraws;
+    const qreal dpr = devicePixelRatioF();
+    if (size().isEmpty()) {
+        m_picture = QPixmap();
+        return;
+    }
+    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != deviceSize)
+        m_picture = QPixmap(deviceSize);
+    m_picture.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&m_picture);
+        drawBar(p);
+    }
+    update();
+}
+
+void TProgBar::drawBar(QPainter &p) const
+{
+    p.fillRect(rect(), m_colorMargin);
+    const QRect t = track();
+    p.fillRect(t, m_colorBackGnd);
+    p.fillRect(t.left(), t.top(), fillWidth(), t.height(), m_colorMin);
+
+    // Both bevels lie in the margin: a line ring next to its edge and a
+    // gray outline around that.
+    const QRect sunken = t.adjusted(-1, -1, 1, 1);
+    bevel(p, sunken, kDark, kLight);
+    outline(p, sunken.adjusted(-1, -1, 1, 1), kOutline);
+    const QRect raised = rect().adjusted(1, 1, -1, -1);
+    bevel(p, raised, kLight, kDark);
+    outline(p, rect(), kOutline);
+
+    if (m_textVisible) {
+        const QString s = text();
+        p.setFont(font());
+        p.setPen(m_fontColor);
+        const QFontMetrics fm = p.fontMetrics();
+        const int left = m_textPos.x() - fm.horizontalAdvance(s) / 2;
+        const int top = m_textPos.y() - fm.height() / 2;
+        p.drawText(left, top + fm.ascent(), s);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+// Bar graph filled from the left, with its value written on it. Every change
+// redraws the whole bar into an off-screen picture at once; paintEvent only
+// copies that picture to the screen.
+class TProgBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TProgBar(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    // Not limited: the text shows any value, the fill stays in the track.
+    double Value() const { return m_value; }
+    void setValue(double value);
+
+    double Min() const { return m_min; }
+    void setMin(double value);
+    double Max() const { return m_max; }
+    void setMax(double value);
+
+    int MarginLeft() const { return m_margins.left(); }
+    void setMarginLeft(int px);
+    int MarginRight() const { return m_margins.right(); }
+    void setMarginRight(int px);
+    int MarginTop() const { return m_margins.top(); }
+    void setMarginTop(int px);
+    int MarginBottom() const { return m_margins.bottom(); }
+    void setMarginBottom(int px);
+
+    QColor ColorMargin() const { return m_colorMargin; }
+    void setColorMargin(const QColor &color);
+    QColor ColorBackGnd() const { return m_colorBackGnd; }
+    void setColorBackGnd(const QColor &color);
+    QColor ColorMin() const { return m_colorMin; }
+    void setColorMin(const QColor &color);
+
+    // The value text uses the widget's own font() in FontColor.
+    bool TextVisible() const { return m_textVisible; }
+    void setTextVisible(bool on);
+    int TextDecPlaces() const { return m_textDecPlaces; }
+    void setTextDecPlaces(int places);
+    int TextPosX() const { return m_textPos.x(); }
+    void setTextPosX(int x);
+    int TextPosY() const { return m_textPos.y(); }
+    void setTextPosY(int y);
+    QColor FontColor() const { return m_fontColor; }
+    void setFontColor(const QColor &color);
+
+    // The value as written on the bar.
+    QString text() const;
+    // Width of the fill in pixels.
+    int fillWidth() const;
+
+    // Number of off-screen redraws so far.
+    int redrawCount() const { return m_redraws; }
+
+protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect track() const;
+    void redraw();
+    void drawBar(QPainter &p) const;
+
+    double m_value = 0.0;
+    double m_min = 0.0;
+    double m_max = 100.0;
+    QMargins m_margins{4, 4, 4, 4};
+    QColor m_colorMargin = QColor(192, 192, 192);
+    QColor m_colorBackGnd = QColor(128, 128, 128);
+    QColor m_colorMin = Qt::black;
+    bool m_textVisible = true;
+    int m_textDecPlaces = 0;
+    QPoint m_textPos{14, 14};
+    QColor m_fontColor = Qt::red;
+
+    QPixmap m_picture;
+    int m_redraws = 0;
+};
