@@ -4,9 +4,9 @@
 # Quick and silent when everything is already there.
 set -eu
 
-build="g++ cmake ninja-build qt6-base-dev libgl-dev"
+build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev"
 run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
-test="xvfb xauth x11-apps xdotool imagemagick valgrind libbenchmark-dev desktop-file-utils appstream"
+test="xvfb xauth x11-apps xdotool imagemagick valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils"
 package="dpkg-dev file lintian"
 
 wanted=""

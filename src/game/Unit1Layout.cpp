@@ -19,6 +19,8 @@
 #include <QIcon>
 #include <QPalette>
 
+#include <utility>
+
 using namespace Colors;
 
 namespace {
@@ -118,6 +120,22 @@ void TForm1::loadLayout()
     // idle window is never woken.
     fenstergrosse->setOnDemand(true);
     watchSize(fenstergrosse);
+
+    // Names for lookups by tools, tests and assistive technology.
+    const std::pair<QObject *, const char *> names[] = {
+        {hintergrundvenus, "hintergrundvenus"}, {hintergrundmars, "hintergrundmars"},
+        {hintergrund, "hintergrund"}, {vergangenezeit, "vergangenezeit"}, {distanz, "distanz"},
+        {treibstoffmenge, "treibstoffmenge"}, {geschwindigkeitaus, "geschwindigkeitaus"},
+        {Ausgabe, "Ausgabe"}, {lande, "lande"}, {landeduese, "landeduese"}, {Label1, "Label1"},
+        {tarro, "tarro"}, {exlplusion, "exlplusion"}, {fortschritt, "fortschritt"},
+        {Label2, "Label2"}, {fallschirm, "fallschirm"}, {Button1, "Button1"}, {Button2, "Button2"},
+        {Button4, "Button4"}, {Treibstoffvorrat, "Treibstoffvorrat"}, {console, "console"},
+        {cheateingabe, "cheateingabe"}, {fallschiermenter, "fallschiermenter"},
+        {planetaendern, "planetaendern"}, {Button3, "Button3"}, {Timer1, "Timer1"},
+        {fallschirmreparation, "fallschirmreparation"}, {fenstergrosse, "fenstergrosse"},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     // Tab order; the fuel bar is no tab stop.
     setTabOrder(Button1, Button2);

@@ -336,7 +336,7 @@ void TMeter::paintEvent(QPaintEvent *event)
                  QRectF(target.topLeft() * dpr, target.size() * dpr));
 }
 
-TMeter::Geometry TMeter::geometry() const
+TMeter::Geometry TMeter::dialGeometry() const
 {
     Geometry g;
     g.pivot = QPoint(width() / 2, height() - kPivotAboveBottom);
@@ -368,7 +368,7 @@ void TMeter::redraw()
 
 void TMeter::drawDial(QPainter &p) const
 {
-    const Geometry g = geometry();
+    const Geometry g = dialGeometry();
     p.fillRect(rect(), m_colorBakG);
     if (m_scaleVisible)
         drawScale(p, g);

@@ -87,7 +87,7 @@ protected:
 private:
     struct Geometry;
 
-    Geometry geometry() const;
+    Geometry dialGeometry() const;
     void redraw();
     void drawDial(QPainter &p) const;
     void drawScale(QPainter &p, const Geometry &g) const;

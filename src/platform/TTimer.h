@@ -18,6 +18,8 @@ public:
     void setEnabled(bool enabled);
 
     int Interval() const { return m_timer.interval(); }
+    // Milliseconds to the next tick, -1 when none is due.
+    int remainingTime() const { return m_timer.remainingTime(); }
 
     // Delivers one tick now, as the message loop would; does nothing while
     // disabled. Tools and tests drive flights through this.

@@ -1,0 +1,192 @@
+#include "game/Unit1.h"
+#include "platform/TButton.h"
+#include "platform/TImage.h"
+#include "platform/TTimer.h"
+
+#include <QImageReader>
+#include <QTest>
+
+using Flags = TImage::Flags;
+
+namespace {
+
+QImage grabbed(QWidget &w)
+{
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The rendered window agrees with the picture decoded for its box.
+bool showsBackground(const QImage &window, const TImage *bg, const QString &picture)
+{
+    QImageReader reader(picture);
+    reader.setScaledSize(bg->size());
+    const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(300, 600), QPoint(500, 40), QPoint(150, 400), QPoint(600, 760)}) {
+        if (window.pixel(p) != expected.pixel(p - bg->pos()))
+            return false;
+    }
+    return true;
+}
+
+int differingPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+class TestTImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void drawnSize_data();
+    void drawnSize();
+    void storedPicturesDrawAtTheirSizes_data();
+    void storedPicturesDrawAtTheirSizes();
+    void transparencyGoesByPaletteIndex();
+    void topMovesOnlyVertically();
+    void spritesFitTogether();
+    void planetChangeShowsItsBackground();
+    void crashShowsTheExplosion();
+};
+
+void TestTImage::drawnSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QSize>("drawn");
+    const int stretch = TImage::Stretch, prop = TImage::Proportional;
+    QTest::newRow("stretched Venus") << QSize(4000, 3000) << QSize(976, 800) << stretch << QSize(976, 800);
+    QTest::newRow("stretched Mars enlarged") << QSize(1026, 647) << QSize(976, 800) << stretch << QSize(976, 800);
+    QTest::newRow("stretched Moon") << QSize(5197, 4559) << QSize(998, 880) << stretch << QSize(998, 880);
+    QTest::newRow("proportional lander") << QSize(240, 128) << QSize(191, 105) << prop << QSize(191, 101);
+    QTest::newRow("proportional explosion") << QSize(300, 168) << QSize(191, 153) << prop << QSize(191, 106);
+    QTest::newRow("stretched parachute squeezed") << QSize(136, 301) << QSize(105, 151) << stretch << QSize(105, 151);
+    QTest::newRow("proportional small picture not enlarged") << QSize(120, 64) << QSize(191, 105) << prop << QSize(120, 64);
+    QTest::newRow("proportional tall picture limited by height") << QSize(100, 300) << QSize(191, 105) << prop << QSize(35, 105);
+    QTest::newRow("proportional tall picture limited by width") << QSize(100, 300) << QSize(20, 105) << prop << QSize(20, 60);
+    QTest::newRow("proportional wide picture limited by height") << QSize(400, 100) << QSize(191, 30) << prop << QSize(120, 30);
+    QTest::newRow("plain picture at its own size") << QSize(300, 300) << QSize(100, 100) << 0 << QSize(300, 300);
+}
+
+void TestTImage::drawnSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, box);
+    QFETCH(int, flags);
+    QFETCH(QSize, drawn);
+    QCOMPARE(TImage::drawnSize(picture, box, Flags(flags)), drawn);
+}
+
+void TestTImage::storedPicturesDrawAtTheirSizes_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("drawn");
+    QTest::newRow("hintergrundvenus") << "hintergrundvenus" << QSize(4000, 3000) << QSize(976, 800);
+    QTest::newRow("hintergrundmars") << "hintergrundmars" << QSize(1026, 647) << QSize(976, 800);
+    QTest::newRow("hintergrund") << "hintergrund" << QSize(5197, 4559) << QSize(998, 880);
+    QTest::newRow("lande") << "lande" << QSize(240, 128) << QSize(191, 101);
+    QTest::newRow("landeduese") << "landeduese" << QSize(240, 128) << QSize(191, 101);
+    QTest::newRow("exlplusion") << "exlplusion" << QSize(300, 168) << QSize(191, 106);
+    QTest::newRow("fallschirm") << "fallschirm" << QSize(136, 301) << QSize(105, 151);
+}
+
+void TestTImage::storedPicturesDrawAtTheirSizes()
+{
+    QFETCH(QString, control);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, drawn);
+    TForm1 form;
+    auto *image = form.findChild<TImage *>(control);
+    QVERIFY(image);
+    QCOMPARE(image->PictureSize(), picture);
+    QCOMPARE(image->DrawnSize(), drawn);
+}
+
+void TestTImage::transparencyGoesByPaletteIndex()
+{
+    const QString path = QStringLiteral(":/pictures/lande.gif");
+    const QImage decoded = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QPoint black(-1, -1);
+    for (int y = 0; y < decoded.height() && black.x() < 0; ++y)
+        for (int x = 0; x < decoded.width() && black.x() < 0; ++x)
+            if (decoded.pixel(x, y) == qRgba(0, 0, 0, 255))
+                black = {x, y};
+    QVERIFY2(black.x() >= 0, "the lander has opaque black pixels");
+
+    QWidget parent;
+    parent.resize(300, 200);
+    parent.setAutoFillBackground(true);
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::blue);
+    parent.setPalette(pal);
+    TImage image(&parent, TImage::Transparent);
+    image.setGeometry(10, 20, 240, 128);
+    image.setPicture(path);
+    const QImage shot = grabbed(parent);
+    QCOMPARE(shot.pixelColor(black + QPoint(10, 20)), QColor(Qt::black)); // index 0: opaque
+    QCOMPARE(shot.pixelColor(QPoint(12, 22)), QColor(Qt::blue));         // index 255: see-through
+    QCOMPARE(shot.pixelColor(QPoint(5, 5)), QColor(Qt::blue));           // outside the box
+}
+
+void TestTImage::topMovesOnlyVertically()
+{
+    QWidget parent;
+    TImage image(&parent, TImage::Proportional | TImage::Transparent);
+    image.setGeometry(380, 100, 191, 105);
+    image.setTop(-250);
+    QCOMPARE(image.geometry(), QRect(380, -250, 191, 105));
+    image.setTop(std::numeric_limits<int>::min());
+    QCOMPARE(image.Top(), std::numeric_limits<int>::min()); // reads back as set
+    QCOMPARE(image.x(), 380);
+}
+
+void TestTImage::spritesFitTogether()
+{
+    TForm1 form;
+    form.Button1->click();
+    form.Timer1->tick(); // both tops from the same distance
+    const QRect craft = form.lande->geometry();
+    QCOMPARE(form.landeduese->geometry(), craft);
+    QCOMPARE(form.fallschirm->x(), craft.x() + 44);
+    QCOMPARE(form.fallschirm->y(), craft.y() - 76);
+    QCOMPARE(form.exlplusion->geometry(), QRect(380, 600, 191, 153));
+}
+
+void TestTImage::planetChangeShowsItsBackground()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(showsBackground(grabbed(form), form.hintergrund, QStringLiteral(":/pictures/mond.jpg")));
+    form.planetaendern->click();
+    QVERIFY(showsBackground(grabbed(form), form.hintergrundmars, QStringLiteral(":/pictures/mars.jpg")));
+    form.planetaendern->click();
+    QVERIFY(showsBackground(grabbed(form), form.hintergrundvenus, QStringLiteral(":/pictures/venus.jpg")));
+    form.planetaendern->click();
+    QVERIFY(showsBackground(grabbed(form), form.hintergrund, QStringLiteral(":/pictures/mond.jpg")));
+}
+
+void TestTImage::crashShowsTheExplosion()
+{
+    TForm1 form;
+    form.show();
+    const QImage before = grabbed(form);
+    form.Button1->click();
+    while (form.Timer1->Enabled())
+        form.Timer1->tick();
+    QVERIFY(form.exlplusion->Visible());
+    const QImage after = grabbed(form);
+    const QRect cloud(419, 627, 120, 62);
+    QVERIFY(differingPixels(before, after, cloud) > cloud.width() * cloud.height() / 2);
+    // The lowest 47 rows of the explosion's box stay free.
+    QCOMPARE(differingPixels(before, after, QRect(380, 707, 191, 46)), 0);
+}
+
+QTEST_MAIN(TestTImage)
+#include "tst_timage.moc"

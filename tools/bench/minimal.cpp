@@ -1,0 +1,110 @@
+// The baseline for start-up, memory and CPU: the least a Qt Widgets program
+// of the game's size does. One 973 × 795 window with a few labels and
+// buttons.
+//
+//   mondlandung-bench-minimal first-paint SPAWN_NS
+//       reports the time from SPAWN_NS to the first paint and the peak
+//       memory after it and after three more repaints, then quits
+//   mondlandung-bench-minimal stay [tick] [X]
+//       stays open at x = X; with "tick" a 100 ms timer rewrites a label,
+//       the least a program that updates a readout ten times a second does
+
+#include "ProbeReport.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *window, long long spawnedAt) : m_window(window), m_spawnedAt(spawnedAt) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // The children are painted and the back buffer flushed within
+            // the same pass; a zero timer runs after it.
+            QTimer::singleShot(0, this, &FirstPaint::report);
+        }
+        return false;
+    }
+
+private:
+    void report()
+    {
+        ProbeReport::put("first_paint_ms", (ProbeReport::nowNs() - m_spawnedAt) / 1e6);
+        ProbeReport::put("rss_first_kib", ProbeReport::peakRssKiB());
+        for (int i = 0; i < 3; ++i)
+            m_window->repaint();
+        ProbeReport::put("rss_after_kib", ProbeReport::peakRssKiB());
+        QCoreApplication::quit();
+    }
+
+    QWidget *m_window;
+    long long m_spawnedAt;
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool firstPaint = argc >= 2 && std::strcmp(argv[1], "first-paint") == 0;
+    const long long spawnedAt = ProbeReport::spawnedAtNs(firstPaint && argc >= 3 ? argv[2] : nullptr);
+    bool tick = false;
+    int x = 0;
+    for (int i = 2; !firstPaint && i < argc; ++i) {
+        if (std::strcmp(argv[i], "tick") == 0)
+            tick = true;
+        else
+            x = std::atoi(argv[i]);
+    }
+
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Minimal"));
+    window.setGeometry(x, 0, 973, 795);
+
+    QLabel *readout = nullptr;
+    const char *const labels[] = {"Zeit: 0,0 s", "Höhe: 50000 m", "Geschwindigkeit: 1000 m/s",
+                                  "Treibstoff: 10000 l"};
+    int y = 40;
+    for (const char *text : labels) {
+        auto *label = new QLabel(QString::fromUtf8(text), &window);
+        label->setGeometry(25, y, 400, 24);
+        readout = readout ? readout : label;
+        y += 33;
+    }
+    y = 120;
+    for (const char *text : {"Start", "Reset", "Triebwerk an", "Hilfe"}) {
+        auto *button = new QPushButton(QString::fromUtf8(text), &window);
+        button->setGeometry(703, y, 233, 56);
+        y += 62;
+    }
+
+    FirstPaint probe(&window, spawnedAt);
+    if (firstPaint)
+        window.installEventFilter(&probe);
+
+    QTimer timer;
+    int ticks = 0;
+    if (tick) {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, readout, [&] {
+            readout->setText(QStringLiteral("Zeit: %1 s").arg(++ticks / 10.0, 0, 'f', 2));
+        });
+        timer.start(100);
+    }
+
+    window.show();
+    return app.exec();
+}
