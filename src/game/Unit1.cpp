@@ -1,5 +1,6 @@
 #include "game/Unit1.h"
 
+#include "game/Accessibility.h"
 #include "game/ReadoutFormat.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
@@ -75,6 +76,7 @@ const PlanetRow kPlanets[] = {
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
     m_decimalSeparator = ReadoutFormat::systemDecimalSeparator();
+    Accessibility::install();
     loadLayout();
     wireEvents();
     FormCreate(this);

@@ -137,6 +137,12 @@ void TForm1::loadLayout()
     for (const auto &[control, name] : names)
         control->setObjectName(QLatin1String(name));
 
+    // What a screen reader calls the controls that have no text of their own.
+    tarro->setAccessibleName(QStringLiteral("Geschwindigkeit in km/s"));
+    fortschritt->setAccessibleName(QStringLiteral("Fortschritt in %"));
+    Treibstoffvorrat->setAccessibleName(QStringLiteral("Treibstoffvorrat in l"));
+    console->setAccessibleName(QStringLiteral("Eingabe"));
+
     // Tab order; the fuel bar is no tab stop.
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button4);

@@ -1,5 +1,6 @@
 #include "instruments/TMeter.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLocale>
@@ -175,6 +176,10 @@ void TMeter::setValue(double value)
         return;
     m_value = value > m_maxValue ? m_maxValue : (value >= m_minValue ? value : m_minValue);
     redraw();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, m_value);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TMeter::setMeterMinValue(double value)

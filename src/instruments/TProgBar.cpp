@@ -1,5 +1,6 @@
 #include "instruments/TProgBar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -69,8 +70,13 @@ QSize TProgBar::sizeHint() const
 
 void TProgBar::setValue(double value)
 {
-    if (assign(m_value, value))
-        redraw();
+    if (!assign(m_value, value))
+        return;
+    redraw();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, m_value);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TProgBar::setMin(double value)

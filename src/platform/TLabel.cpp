@@ -1,5 +1,6 @@
 #include "platform/TLabel.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,10 @@ void TLabel::setCaption(const QString &caption)
     m_caption = caption;
     adjustBounds();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TLabel::setFontColor(const QColor &color)
