@@ -5,8 +5,8 @@
 if(NOT EXISTS "${PDF}")
     message(FATAL_ERROR "${PDF} was not built")
 endif()
-file(READ "${PDF}" magic LIMIT 5)
-if(NOT magic STREQUAL "%PDF-")
+file(READ "${PDF}" magic LIMIT 5 HEX)
+if(NOT magic STREQUAL "255044462d")
     message(FATAL_ERROR "${PDF} does not start with %PDF-")
 endif()
 
@@ -19,8 +19,10 @@ execute_process(COMMAND ${PDFTOTEXT} -enc UTF-8 "${PDF}" -
 if(failed)
     message(FATAL_ERROR "pdftotext cannot read ${PDF}")
 endif()
-# Line breaks fall anywhere in a phrase.
-string(REGEX REPLACE "[ \t\r\n\f]+" " " text "${text}")
+# Line and page breaks (form feeds) fall anywhere in a phrase.
+string(ASCII 12 form_feed)
+string(REPLACE "${form_feed}" " " text "${text}")
+string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
 string(TOLOWER "${text}" lower_text)
 
 set(forbidden yhx zub jox mendup cheat konsole)

@@ -29,7 +29,7 @@ for path in \
     ./usr/share/man/man6/mondlandung.6.gz \
     ./usr/share/man/de/man6/mondlandung.6.gz \
     ./usr/share/doc/mondlandung/copyright \
-    ./usr/share/doc/mondlandung/changelog.Debian.gz
+    ./usr/share/doc/mondlandung/changelog.gz
 do
     grep -qx "$path" "$out/contents" || { echo "missing in package: $path"; failed=1; }
 done

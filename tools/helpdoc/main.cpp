@@ -2,10 +2,10 @@
 // an A4 PDF, so the help document needs no document toolchain.
 //   helpdoc INPUT.html OUTPUT.pdf
 
-#include <QFile>
-#include <QFont>
-#include <QFileInfo>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -15,8 +15,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// The build log wants errors only, not the toolkit's notes about the
+// environment it runs in.
+void onlyErrors(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "helpdoc: %s\n", qPrintable(message));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(onlyErrors);
     if (argc != 3) {
         std::fputs("usage: helpdoc INPUT.html OUTPUT.pdf\n", stderr);
         return 2;
@@ -34,10 +47,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTextDocument document;
-    // Any letter spacing turns off Qt's ligatures, which would leave "ﬂ" in
-    // place of "fl" for searching and copying in the PDF viewer.
+    // Any letter spacing turns off Qt's ligatures; with them, searching the
+    // PDF for "Oberfläche" finds nothing, as "fl" is a single glyph there.
     QFont font = document.defaultFont();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.01);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.1);
     document.setDefaultFont(font);
     document.setHtml(QString::fromUtf8(input.readAll()));
 
