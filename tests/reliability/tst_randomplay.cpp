@@ -72,12 +72,25 @@ class EventSource
 public:
     explicit EventSource(quint32 seed) : m_rng(seed)
     {
-        // Some sequences reset rarely, so that flights get to touch down.
-        m_resetWeight = below(3) == 0 ? 6 : 1;
+        // Most sequences stay near the start and reset often; one in eight
+        // flies long stretches, so that flights get to touch down.
+        m_longFlights = below(8) == 0;
+        m_piloted = m_longFlights && below(2) == 0;
+        m_resetWeight = m_piloted ? 0 : m_longFlights ? 1 : 6;
     }
 
-    Event next()
+    // A piloted sequence also works the engine as a careful player would,
+    // so that some flights end in a real landing.
+    Event next(const TForm1 &f)
     {
+        if (m_piloted && f.Timer1->Enabled() && f.hoehe > 0) {
+            const double brake = f.gRakete - f.fallbeschleunigung;
+            const double stoppable = std::sqrt(std::max(0.0, 2 * brake * 0.7 * f.hoehe)) + 2;
+            if ((f.geschwindigkeit > stoppable) != f.triebwerk && below(4) != 0)
+                return click("Button2");
+        }
+        if (m_piloted && below(10) < 7)
+            return tick(QStringLiteral("Timer1"), 1 + int(below(12)));
         const int r = int(below(100));
         if (r < 30)
             return tick(QStringLiteral("Timer1"), timer1Count());
@@ -111,10 +124,10 @@ private:
     int timer1Count()
     {
         const int r = int(below(100));
-        if (r < 65)
-            return 1 + int(below(5));
-        if (r < 93)
-            return 5 + int(below(60));
+        if (r < 80)
+            return 1 + int(below(3));
+        if (r < 97 || !m_longFlights)
+            return 4 + int(below(20));
         return 100 + int(below(700)); // long enough for a touchdown
     }
 
@@ -149,6 +162,8 @@ private:
     }
 
     std::mt19937 m_rng;
+    bool m_longFlights;
+    bool m_piloted;
     int m_resetWeight;
 };
 
@@ -265,11 +280,11 @@ public:
             return QStringLiteral("fallschierm is \"%1\"").arg(f.fallschierm);
         if ((f.fallschierm == QLatin1String("ausgefahren")) != (chute == QLatin1String("abwerfen")))
             return QStringLiteral("parachute %1 but caption \"%2\"").arg(f.fallschierm, chute);
-        if ((f.fallschierm == QLatin1String("kaputt")) != (chute == QLatin1String("Zerstört")))
+        if ((f.fallschierm == QLatin1String("kaputt")) != (chute == QStringLiteral("Zerstört")))
             return QStringLiteral("parachute %1 but caption \"%2\"").arg(f.fallschierm, chute);
 
         const QString verdict = f.Ausgabe->Caption();
-        if (!verdict.isEmpty() && verdict != QLatin1String("Die Landefähre ist Schrott")
+        if (!verdict.isEmpty() && verdict != QStringLiteral("Die Landefähre ist Schrott")
             && verdict != QStringLiteral("Herzlichen Glückwunsch ! Die Landung war erfolgreich"))
             return QStringLiteral("Ausgabe reads \"%1\"").arg(verdict);
         if (f.Ausgabe->FontColor() != Colors::clRed && f.Ausgabe->FontColor() != Colors::clGreen)
@@ -348,7 +363,7 @@ public:
         const QString height = down ? QStringLiteral("0")
                                     : ReadoutFormat::fixed2(f.hoehe, m_sep);
         if (f.distanz->Caption() != QStringLiteral("Höhe über der  Oberfläche: %1 m").arg(height))
-            return QStringLiteral("height readout \"%1\"").arg(f.distanz->Caption());
+            return QStringLiteral("height readout \"%1\", expected %2").arg(f.distanz->Caption(), height);
         if (f.geschwindigkeitaus->Caption()
             != QStringLiteral("Geschwindigkeit: %1 m/s").arg(ReadoutFormat::fixed2(f.geschwindigkeit, m_sep)))
             return QStringLiteral("velocity readout \"%1\"").arg(f.geschwindigkeitaus->Caption());
@@ -543,14 +558,15 @@ void TestRandomPlay::randomSequencesKeepTheRules()
     for (int seed = firstSeed; seed < firstSeed + sequences; ++seed) {
         TForm1 form;
         Player player(form, checker, cov);
-        EventSource source(quint32(seed));
+        EventSource source{quint32(seed)};
         QStringList script;
         QString problem = checker.state(form);
         for (int i = 0; i < events && problem.isEmpty(); ++i) {
-            const Event e = source.next();
+            const Event e = source.next(form);
             script << e.script();
             problem = player.play(e);
         }
+        if (getenv("DBG")) std::fprintf(stderr, "seed %d: %s\n", seed, Replay::dumpJson(form).constData());
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "----- seed %d: replay with LC_ALL=de_DE.UTF-8 mondlandung-replay -----\n%s\ndump\n"
                                  "----- end of seed %d -----\n",
@@ -578,7 +594,7 @@ void TestRandomPlay::printedScriptReplaysTheSameFlight()
     EventSource source(7);
     QByteArray script;
     for (int i = 0; i < 400; ++i) {
-        const Event e = source.next();
+        const Event e = source.next(form);
         if (e.name == QLatin1String("Button3"))
             continue; // would start a desktop program from the replay tool
         script += e.script().toUtf8() + '\n';

@@ -95,7 +95,6 @@ Replay::Replay(TForm1 &form, std::ostream &out, std::ostream &err)
     m_clicks = {
         {QStringLiteral("Button1"), button(form.Button1)},
         {QStringLiteral("Button2"), button(form.Button2)},
-        {QStringLiteral("Button3"), button(form.Button3)},
         {QStringLiteral("Button4"), button(form.Button4)},
         {QStringLiteral("planetaendern"), button(form.planetaendern)},
         {QStringLiteral("fallschiermenter"), button(form.fallschiermenter)},
