@@ -102,6 +102,26 @@ QString TForm1::F(double x) const
     return ReadoutFormat::fixed2(x, m_decimalSeparator);
 }
 
+void TForm1::writeHeight()
+{
+    distanz->setCaption(QStringLiteral("Höhe über der  Oberfläche: ") + F(hoehe) + QStringLiteral(" m"));
+}
+
+void TForm1::writeVelocity()
+{
+    geschwindigkeitaus->setCaption(QStringLiteral("Geschwindigkeit: ") + F(geschwindigkeit) + QStringLiteral(" m/s"));
+}
+
+void TForm1::writeFuel()
+{
+    treibstoffmenge->setCaption(QStringLiteral("Treibstoffmenge: ") + ReadoutFormat::integer(treibstoff) + QStringLiteral(" l"));
+}
+
+void TForm1::writeTime()
+{
+    vergangenezeit->setCaption(QStringLiteral("Zeit: ") + F(zeit) + QStringLiteral(" s"));
+}
+
 void TForm1::loadPlanetRow()
 {
     for (const PlanetRow &row : kPlanets) {
@@ -191,10 +211,10 @@ void TForm1::Timer1Timer(QObject *)
     landeduese->setTop(landerTop);
     fallschirm->setTop(truncToInt(Extended(streckegeschaft) / 100 + 24));
 
-    distanz->setCaption(QStringLiteral("Höhe über der  Oberfläche: ") + F(hoehe) + QStringLiteral(" m"));
-    geschwindigkeitaus->setCaption(QStringLiteral("Geschwindigkeit: ") + F(geschwindigkeit) + QStringLiteral(" m/s"));
-    treibstoffmenge->setCaption(QStringLiteral("Treibstoffmenge: ") + ReadoutFormat::integer(treibstoff) + QStringLiteral(" l"));
-    vergangenezeit->setCaption(QStringLiteral("Zeit: ") + F(zeit) + QStringLiteral(" s"));
+    writeHeight();
+    writeVelocity();
+    writeFuel();
+    writeTime();
 
     Treibstoffvorrat->setPosition(treibstoff);
     tarro->setValue(double(Extended(geschwindigkeit) / 1000));
@@ -225,12 +245,12 @@ void TForm1::Button4Click(QObject *)
     geschwindigkeit = 1000;
     streckegeschaft = 0;
     Timer1->setEnabled(false);
-    distanz->setCaption(QStringLiteral("Höhe über der  Oberfläche: ") + F(hoehe) + QStringLiteral(" m"));
+    writeHeight();
     lande->setTop(100);
     landeduese->setTop(100);
-    geschwindigkeitaus->setCaption(QStringLiteral("Geschwindigkeit: ") + F(geschwindigkeit) + QStringLiteral(" m/s"));
-    treibstoffmenge->setCaption(QStringLiteral("Treibstoffmenge: ") + ReadoutFormat::integer(treibstoff) + QStringLiteral(" l"));
-    vergangenezeit->setCaption(QStringLiteral("Zeit: ") + F(zeit) + QStringLiteral(" s"));
+    writeVelocity();
+    writeFuel();
+    writeTime();
     Ausgabe->setFontColor(clRed);
     triebwerk = false;
     landeduese->setVisible(false);

@@ -87,6 +87,11 @@ private:
     void wireEvents();
     void loadPlanetRow();
     QString F(double x) const;
+    // The four readouts in their run-time formats.
+    void writeHeight();
+    void writeVelocity();
+    void writeFuel();
+    void writeTime();
 
     QString m_decimalSeparator;
 };
