@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -38,7 +37,13 @@ QString fixed2(double x, const QString &sep)
         if (*p != '.')
             digits[n++] = *p;
     }
-    const int exponent = std::atoi(p + 1);
+    // to_chars writes no terminating NUL: read the exponent within the
+    // output only, or whatever the stack holds behind it joins its digits.
+    int exponent = 0;
+    const char *e = p + 1;
+    if (e < res.ptr && *e == '+')
+        ++e;
+    std::from_chars(e, res.ptr, exponent);
     const int intDigits = exponent + 1; // digits before the separator
 
     // Keep as many leading digits as the precision and the two decimals allow.

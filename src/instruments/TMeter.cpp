@@ -160,8 +160,9 @@ struct TMeter::Geometry
 TMeter::TMeter(QWidget *parent) : QWidget(parent)
 {
     m_fontCaption = font();
+    // Every pixel of the rectangle is drawn: nothing beneath need be.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
-    redraw();
 }
 
 QSize TMeter::sizeHint() const
@@ -187,7 +188,7 @@ void TMeter::setMeterMinValue(double value)
     if (!assign(m_minValue, value))
         return;
     m_value = std::clamp(m_value, m_minValue, std::max(m_minValue, m_maxValue));
-    redraw();
+    configure();
 }
 
 void TMeter::setMeterMaxValue(double value)
@@ -195,115 +196,115 @@ void TMeter::setMeterMaxValue(double value)
     if (!assign(m_maxValue, value))
         return;
     m_value = std::clamp(m_value, std::min(m_minValue, m_maxValue), m_maxValue);
-    redraw();
+    configure();
 }
 
 void TMeter::setMeterNrTicks(int count)
 {
     if (assign(m_nrTicks, count))
-        redraw();
+        configure();
 }
 
 void TMeter::setMeterDecPlaces(int places)
 {
     if (assign(m_decPlaces, places))
-        redraw();
+        configure();
 }
 
 void TMeter::setMeterShortTicks(bool on)
 {
     if (assign(m_shortTicks, on))
-        redraw();
+        configure();
 }
 
 void TMeter::setMeterScaleLine(bool on)
 {
     if (assign(m_scaleLine, on))
-        redraw();
+        configure();
 }
 
 void TMeter::setScaleVisible(bool on)
 {
     if (assign(m_scaleVisible, on))
-        redraw();
+        configure();
 }
 
 void TMeter::setColorBakG(const QColor &color)
 {
     if (assign(m_colorBakG, color))
-        redraw();
+        configure();
 }
 
 void TMeter::setColorScale(const QColor &color)
 {
     if (assign(m_colorScale, color))
-        redraw();
+        configure();
 }
 
 void TMeter::setColorCover(const QColor &color)
 {
     if (assign(m_colorCover, color))
-        redraw();
+        configure();
 }
 
 void TMeter::setRimTop(int px)
 {
     if (assign(m_rimTop, px))
-        redraw();
+        configure();
 }
 
 void TMeter::setRimBottom(int px)
 {
     if (assign(m_rimBottom, px))
-        redraw();
+        configure();
 }
 
 void TMeter::setRimSide(int px)
 {
     if (assign(m_rimSide, px))
-        redraw();
+        configure();
 }
 
 void TMeter::setAnchorCovered(bool on)
 {
     if (assign(m_anchorCovered, on))
-        redraw();
+        configure();
 }
 
 void TMeter::setAnchorSize(int radius)
 {
     if (assign(m_anchorSize, radius))
-        redraw();
+        configure();
 }
 
 void TMeter::setCaption(const QString &caption)
 {
     if (assign(m_caption, caption))
-        redraw();
+        configure();
 }
 
 void TMeter::setFontColor(const QColor &color)
 {
     if (assign(m_fontColor, color))
-        redraw();
+        configure();
 }
 
 void TMeter::setFontCaption(const QFont &font)
 {
     if (assign(m_fontCaption, font))
-        redraw();
+        configure();
 }
 
 void TMeter::setFontCaptionColor(const QColor &color)
 {
     if (assign(m_fontCaptionColor, color))
-        redraw();
+        configure();
 }
 
 void TMeter::setNeedleLayout(const TNeedleLayout &layout)
 {
     if (assign(m_needle, layout))
-        redraw();
+        configure();
 }
 
 bool TMeter::event(QEvent *event)
@@ -312,7 +313,7 @@ bool TMeter::event(QEvent *event)
     // Moving to a screen of another pixel ratio needs a sharper picture.
     if (event->type() == QEvent::ScreenChangeInternal
         && devicePixelRatioF() != m_picture.devicePixelRatio()) {
-        redraw();
+        configure();
     }
     return result;
 }
@@ -321,24 +322,29 @@ void TMeter::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        redraw();
+        configure();
 }
 
 void TMeter::resizeEvent(QResizeEvent *)
 {
     if (m_picture.deviceIndependentSize().toSize() != size()
         || m_picture.devicePixelRatio() != devicePixelRatioF()) {
-        redraw();
+        configure();
     }
 }
 
 void TMeter::paintEvent(QPaintEvent *event)
 {
+    // Only a gauge that was never drawn gets its picture here.
+    if (!m_composed)
+        compose();
     QPainter p(this);
-    const QRectF target(event->rect());
     const qreal dpr = m_picture.devicePixelRatio();
-    p.drawPixmap(target, m_picture,
-                 QRectF(target.topLeft() * dpr, target.size() * dpr));
+    // Rectangle by rectangle: cheaper than the bounding box through a clip.
+    for (const QRect &r : event->region()) {
+        p.drawPixmap(QRectF(r), m_picture,
+                     QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
 }
 
 TMeter::Geometry TMeter::dialGeometry() const
@@ -352,51 +358,115 @@ TMeter::Geometry TMeter::dialGeometry() const
     return g;
 }
 
+void TMeter::configure()
+{
+    m_layersValid = false;
+    if (m_composed)
+        redraw();
+}
+
 void TMeter::redraw()
 {
     ++m_redraws;
-    const qreal dpr = devicePixelRatioF();
-    if (size().isEmpty()) {
-        m_picture = QPixmap();
-        return;
-    }
-    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
-    if (m_picture.size() != deviceSize)
-        m_picture = QPixmap(deviceSize);
-    m_picture.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&m_picture);
-        drawDial(p);
-    }
-    update();
+    const QRect changed = compose();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
-void TMeter::drawDial(QPainter &p) const
+QRect TMeter::compose()
 {
+    if (size().isEmpty()) {
+        m_picture = m_face = m_cover = QPixmap();
+        m_layersValid = false;
+        m_composed = true;
+        return {};
+    }
+    QRect changed;
+    if (!m_layersValid || !m_composed) {
+        drawLayers();
+        changed = rect();
+    }
     const Geometry g = dialGeometry();
-    p.fillRect(rect(), m_colorBakG);
-    if (m_scaleVisible)
-        drawScale(p, g);
-
-    if (!m_caption.isEmpty()) {
-        p.setFont(m_fontCaption);
-        p.setPen(m_fontCaptionColor);
-        const QFontMetrics fm = p.fontMetrics();
-        const int top = g.pivot.y() - qRound(g.radius / 3.0) - fm.height() / 2;
-        const int left = g.pivot.x() - fm.horizontalAdvance(m_caption) / 2;
-        p.drawText(left, top + fm.ascent(), m_caption);
+    const QRect needle = needleBounds(g);
+    // Outside the old and the new needle the picture keeps the layers'
+    // pixels; inside, they are put back and the needle drawn between them.
+    const QRect area = changed.isEmpty() ? (m_needleRect | needle) : changed;
+    {
+        QPainter p(&m_picture);
+        p.setClipRect(area);
+        p.drawPixmap(0, 0, m_face);
+        drawNeedles(p, g);
+        p.drawPixmap(0, 0, m_cover);
     }
+    m_needleRect = needle;
+    m_composed = true;
+    return area;
+}
 
-    if (m_needle.Visible) {
-        if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0) {
-            drawNeedle(p, g, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
-                       m_needle.ShadowColor, m_needle.ShadowColor);
+void TMeter::drawLayers()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != deviceSize) {
+        m_picture = QPixmap(deviceSize);
+        m_face = QPixmap(deviceSize);
+        m_cover = QPixmap(deviceSize);
+    }
+    for (QPixmap *layer : {&m_picture, &m_face, &m_cover})
+        layer->setDevicePixelRatio(dpr);
+
+    const Geometry g = dialGeometry();
+    {
+        QPainter p(&m_face);
+        p.fillRect(rect(), m_colorBakG);
+        if (m_scaleVisible)
+            drawScale(p, g);
+        if (!m_caption.isEmpty()) {
+            p.setFont(m_fontCaption);
+            p.setPen(m_fontCaptionColor);
+            const QFontMetrics fm = p.fontMetrics();
+            const int top = g.pivot.y() - qRound(g.radius / 3.0) - fm.height() / 2;
+            const int left = g.pivot.x() - fm.horizontalAdvance(m_caption) / 2;
+            p.drawText(left, top + fm.ascent(), m_caption);
         }
-        drawNeedle(p, g, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
     }
+    m_cover.fill(Qt::transparent);
+    {
+        QPainter p(&m_cover);
+        drawCover(p, g);
+        drawFrame(p);
+    }
+    m_layersValid = true;
+}
 
-    drawCover(p, g);
-    drawFrame(p);
+QRect TMeter::needleBounds(const Geometry &g) const
+{
+    if (!m_needle.Visible)
+        return {};
+    const double a = g.angle(m_value);
+    const double length = (g.radius - kNeedleGap) * m_needle.PercentNeedleLength / 100.0;
+    const QPointF tip = g.pointF(length, a);
+    // The head lies within its longest edge of the tip, the shaft within
+    // half its thickness of the axis.
+    const double head = std::max({double(m_needle.HeadSize), double(m_needle.HeadMidLeng), 0.0});
+    const double half = std::max(0, m_needle.Thickness) / 2.0;
+    const double around = head + half;
+    QRectF box = QRectF(tip, QSizeF()).adjusted(-around, -around, around, around)
+                     | QRectF(QPointF(g.pivot), QSizeF()).adjusted(-half, -half, half, half);
+    box |= box.translated(m_needle.ShadowDx, m_needle.ShadowDy);
+    // Rounding to whole pixels and the pen's own width.
+    return box.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
+void TMeter::drawNeedles(QPainter &p, const Geometry &g) const
+{
+    if (!m_needle.Visible)
+        return;
+    if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0) {
+        drawNeedle(p, g, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
+                   m_needle.ShadowColor, m_needle.ShadowColor);
+    }
+    drawNeedle(p, g, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
 }
 
 void TMeter::drawScale(QPainter &p, const Geometry &g) const

@@ -11,8 +11,10 @@
 class QPainter;
 
 // Needle gauge with a 120° circular scale, silver rim bands and a pivot cap.
-// Every change redraws the whole dial into an off-screen picture at once;
-// paintEvent only copies that picture to the screen.
+// Every change of the value redraws the dial into an off-screen picture at
+// once; paintEvent only copies that picture to the screen. The layers that
+// do not depend on the value are drawn once and kept, so a value change
+// only draws the needle and what covers it.
 class TMeter : public QWidget
 {
     Q_OBJECT
@@ -88,8 +90,16 @@ private:
     struct Geometry;
 
     Geometry dialGeometry() const;
+    // A property other than the value changed: redraws at once if the
+    // picture exists, else leaves it to the first redraw (the setup of a
+    // new gauge then draws once, not once per property).
+    void configure();
     void redraw();
-    void drawDial(QPainter &p) const;
+    // Brings the picture up to date; returns the area that changed.
+    QRect compose();
+    void drawLayers();
+    QRect needleBounds(const Geometry &g) const;
+    void drawNeedles(QPainter &p, const Geometry &g) const;
     void drawScale(QPainter &p, const Geometry &g) const;
     void drawNeedle(QPainter &p, const Geometry &g, QPoint offset,
                     const QColor &body, const QColor &outline) const;
@@ -119,5 +129,13 @@ private:
     TNeedleLayout m_needle;
 
     QPixmap m_picture;
+    // Face, scale, labels and caption; and, on a transparent ground, the
+    // cover and the frame that lie over the needle.
+    QPixmap m_face;
+    QPixmap m_cover;
+    bool m_layersValid = false;
+    bool m_composed = false;
+    // Where the picture's needle lies, in widget pixels.
+    QRect m_needleRect;
     int m_redraws = 0;
 };

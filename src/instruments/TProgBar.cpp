@@ -59,6 +59,8 @@ void outline(QPainter &p, const QRect &r, const QColor &c)
 
 TProgBar::TProgBar(QWidget *parent) : QWidget(parent)
 {
+    // Every pixel of the rectangle is drawn: nothing beneath need be.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
     redraw();
 }
@@ -229,10 +231,12 @@ void TProgBar::resizeEvent(QResizeEvent *)
 void TProgBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRectF target(event->rect());
     const qreal dpr = m_picture.devicePixelRatio();
-    p.drawPixmap(target, m_picture,
-                 QRectF(target.topLeft() * dpr, target.size() * dpr));
+    // Rectangle by rectangle: cheaper than the bounding box through a clip.
+    for (const QRect &r : event->region()) {
+        p.drawPixmap(QRectF(r), m_picture,
+                     QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
 }
 
 QRect TProgBar::track() const

@@ -120,8 +120,12 @@ void TImage::paintEvent(QPaintEvent *event)
     if (m_scaled.isNull())
         return;
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    const QRectF source(QPointF(exposed.topLeft()) * m_scaled.devicePixelRatio(),
-                        QSizeF(exposed.size()) * m_scaled.devicePixelRatio());
-    painter.drawPixmap(QRectF(exposed), m_scaled, source);
+    const qreal dpr = m_scaled.devicePixelRatio();
+    // Rectangle by rectangle: a flight step exposes a few small scattered
+    // areas, and one copy of their bounding box through the clip costs
+    // many times more than copying just them.
+    for (const QRect &r : event->region()) {
+        painter.drawPixmap(QRectF(r), m_scaled,
+                           QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
 }

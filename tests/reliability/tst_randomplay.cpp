@@ -56,7 +56,12 @@ struct Event
     QString script() const
     {
         switch (kind) {
-        case Click: return QStringLiteral("click ") + name;
+        case Click:
+            // The replay tool has no help button (it would start a viewer);
+            // the click changes nothing in the window, so it stays a comment.
+            if (name == QLatin1String("Button3"))
+                return QStringLiteral("# click Button3");
+            return QStringLiteral("click ") + name;
         case Type: return QStringLiteral("type ") + text;
         case Tick: break;
         }
@@ -83,14 +88,12 @@ public:
     // so that some flights end in a real landing.
     Event next(const TForm1 &f)
     {
-        if (m_piloted && f.Timer1->Enabled() && f.hoehe > 0) {
-            const double brake = f.gRakete - f.fallbeschleunigung;
-            const double stoppable = std::sqrt(std::max(0.0, 2 * brake * 0.7 * f.hoehe)) + 2;
-            if ((f.geschwindigkeit > stoppable) != f.triebwerk && below(4) != 0)
+        if (m_piloted && f.Timer1->Enabled()) {
+            if (wantsEngine(f.geschwindigkeit, f.hoehe, f) != f.triebwerk && below(4) != 0)
                 return click("Button2");
+            if (below(10) < 7)
+                return tick(QStringLiteral("Timer1"), stepsUntilDecision(f));
         }
-        if (m_piloted && below(10) < 7)
-            return tick(QStringLiteral("Timer1"), 1 + int(below(12)));
         const int r = int(below(100));
         if (r < 30)
             return tick(QStringLiteral("Timer1"), timer1Count());
@@ -117,6 +120,32 @@ public:
 
 private:
     quint32 below(quint32 n) { return m_rng() % n; }
+
+    // Brake as late as the engine allows.
+    static bool wantsEngine(double v, double h, const TForm1 &f)
+    {
+        const double brake = f.gRakete - f.fallbeschleunigung;
+        return v > std::sqrt(std::max(0.0, 2 * brake * 0.95 * h)) + 2;
+    }
+
+    // Steps the pilot may let pass before it has to act again, foreseen
+    // with the step's arithmetic (the parachute left aside).
+    static int stepsUntilDecision(const TForm1 &f)
+    {
+        double v = f.geschwindigkeit, s = f.streckegeschaft;
+        int fuel = f.treibstoff;
+        for (int n = 1; n < 1000; ++n) {
+            if (fuel >= 10 && f.triebwerk) {
+                fuel -= f.treibstoffverbrauch;
+                v -= 0.1 * f.gRakete;
+            }
+            v += 0.1 * f.fallbeschleunigung;
+            s += 0.1 * v;
+            if (50000 - s < 0 || wantsEngine(v, 50000 - s, f) != f.triebwerk)
+                return n;
+        }
+        return 1000;
+    }
 
     static Event click(const char *name) { return {Event::Click, QString::fromLatin1(name), {}}; }
     static Event tick(const QString &timer, int n) { return {Event::Tick, timer, {}, n}; }
@@ -566,7 +595,6 @@ void TestRandomPlay::randomSequencesKeepTheRules()
             script << e.script();
             problem = player.play(e);
         }
-        if (getenv("DBG")) std::fprintf(stderr, "seed %d: %s\n", seed, Replay::dumpJson(form).constData());
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "----- seed %d: replay with LC_ALL=de_DE.UTF-8 mondlandung-replay -----\n%s\ndump\n"
                                  "----- end of seed %d -----\n",
@@ -587,19 +615,26 @@ void TestRandomPlay::randomSequencesKeepTheRules()
 // the state the test saw.
 void TestRandomPlay::printedScriptReplaysTheSameFlight()
 {
+    // The first sequence that ends a flight on the ground, with the help
+    // button among its events.
     const Checker checker(QStringLiteral(","));
-    Coverage cov;
-    TForm1 form;
-    Player player(form, checker, cov);
-    EventSource source(7);
+    std::unique_ptr<TForm1> form;
     QByteArray script;
-    for (int i = 0; i < 400; ++i) {
-        const Event e = source.next(form);
-        if (e.name == QLatin1String("Button3"))
-            continue; // would start a desktop program from the replay tool
-        script += e.script().toUtf8() + '\n';
-        QCOMPARE(player.play(e), QString());
+    for (quint32 seed = 1; seed < 100; ++seed) {
+        Coverage cov;
+        form = std::make_unique<TForm1>();
+        Player player(*form, checker, cov);
+        EventSource source{seed};
+        script.clear();
+        for (int i = 0; i < 200; ++i) {
+            const Event e = source.next(*form);
+            script += e.script().toUtf8() + '\n';
+            QCOMPARE(player.play(e), QString());
+        }
+        if (cov.crashes + cov.landings > 0 && cov.helpRequests > 0)
+            break;
     }
+    QVERIFY(script.contains("# click Button3"));
     script += "dump\n";
 
     QProcess replay;
@@ -613,7 +648,7 @@ void TestRandomPlay::printedScriptReplaysTheSameFlight()
     QVERIFY(replay.waitForFinished(600'000));
     QCOMPARE(replay.exitCode(), 0);
     QCOMPARE(replay.readAllStandardError(), QByteArray());
-    QCOMPARE(replay.readAllStandardOutput(), Replay::dumpJson(form) + '\n');
+    QCOMPARE(replay.readAllStandardOutput(), Replay::dumpJson(*form) + '\n');
 }
 
 QTEST_MAIN(TestRandomPlay)

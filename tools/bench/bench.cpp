@@ -80,13 +80,20 @@ public:
     {
         for (TImage *bg : {form->hintergrund, form->hintergrundmars, form->hintergrundvenus})
             m_paints.watch(bg);
+        // The Moon covers the whole client area, so the window itself may
+        // never be painted: any control's paint starts the pass.
+        form->installEventFilter(this);
+        for (QWidget *w : form->findChildren<QWidget *>())
+            w->installEventFilter(this);
+        // A probe that never sees a paint must not hang the benchmark.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
     }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (watched == m_form && event->type() == QEvent::Paint && !m_seen) {
+        if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            // The controls are painted and the back buffer flushed within
+            // Every control is painted and the back buffer flushed within
             // the same pass; a zero timer runs after it.
             QTimer::singleShot(0, this, &GameFirstPaint::report);
         }
@@ -99,6 +106,8 @@ private:
         using namespace ProbeReport;
         put("first_paint_ms", (nowNs() - m_spawnedAt) / 1e6);
         put("rss_first_kib", peakRssKiB());
+        put("client_width", m_form->width());
+        put("client_height", m_form->height());
         put("paints_moon", m_paints.count(m_form->hintergrund));
         put("paints_mars", m_paints.count(m_form->hintergrundmars));
         put("paints_venus", m_paints.count(m_form->hintergrundvenus));
@@ -132,7 +141,6 @@ int runGameProbe(const char *spawnArg)
     TForm1 *Form1 = nullptr;
     Application.CreateForm(Form1);
     GameFirstPaint probe(Form1, spawnedAt);
-    Form1->installEventFilter(&probe);
     return Application.Run();
 }
 
@@ -480,7 +488,7 @@ int main(int argc, char *argv[])
         else if (a.rfind("--pacing-seconds=", 0) == 0)
             pacingSeconds = std::stoi(a.substr(17));
         else if (a.rfind("--startup-runs=", 0) == 0)
-            startupRuns = std::max(1, std::stoi(a.substr(15)));
+            startupRuns = std::max(0, std::stoi(a.substr(15)));
         else if (a.rfind("--ticks=", 0) == 0)
             g_ticks = std::max(10, std::stoi(a.substr(8)));
         else

@@ -92,8 +92,11 @@ int main(int argc, char *argv[])
     }
 
     FirstPaint probe(&window, spawnedAt);
-    if (firstPaint)
+    if (firstPaint) {
         window.installEventFilter(&probe);
+        // A probe that never sees a paint must not hang the benchmark.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+    }
 
     QTimer timer;
     int ticks = 0;

@@ -28,6 +28,26 @@ namespace {
 // that no script can keep the tool busy for hours.
 constexpr long long kMaxTicks = 100'000'000;
 
+// A piece of a bad line, fit to quote in the one-line message: cut to a
+// length, control characters written as \xNN and invisible ones as \uNNNN,
+// so that no carriage return, NUL or terminal escape from the script
+// reaches the terminal, and a byte order mark shows.
+QString printable(const QString &s, qsizetype limit = 40)
+{
+    QString out;
+    for (const QChar c : s.left(limit)) {
+        const char16_t u = c.unicode();
+        const QChar::Category cat = c.category();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')); // invisible: BOM, bidi marks
+        else
+            out += c;
+    }
+    return out;
+}
+
 class JsonObject
 {
 public:
@@ -151,7 +171,7 @@ bool Replay::execute(const QString &line, QString &problem)
         m_out << dumpJson(m_form).toStdString() << '\n';
         return true;
     }
-    problem = QStringLiteral("unknown command \"%1\"").arg(command.left(40));
+    problem = QStringLiteral("unknown command \"%1\"").arg(printable(command));
     return false;
 }
 
@@ -159,7 +179,7 @@ bool Replay::click(const QString &name, QString &problem)
 {
     const auto it = m_clicks.constFind(name);
     if (it == m_clicks.constEnd()) {
-        problem = QStringLiteral("unknown control \"%1\"").arg(name.left(40));
+        problem = QStringLiteral("unknown control \"%1\"").arg(printable(name));
         return false;
     }
     it.value()(); // a hidden control takes no clicks
@@ -179,7 +199,7 @@ bool Replay::tick(const QString &args, QString &problem)
     else if (parts[0] == QLatin1String("fallschirmreparation"))
         timer = m_form.fallschirmreparation;
     if (!timer) {
-        problem = QStringLiteral("unknown timer \"%1\"").arg(parts[0].left(40));
+        problem = QStringLiteral("unknown timer \"%1\"").arg(printable(parts[0]));
         return false;
     }
     long long count = 1;
@@ -190,7 +210,7 @@ bool Replay::tick(const QString &args, QString &problem)
             digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         count = digitsOnly ? n.toLongLong() : 0;
         if (count < 1) {
-            problem = QStringLiteral("count \"%1\" is not a positive whole number").arg(n.left(40));
+            problem = QStringLiteral("count \"%1\" is not a positive whole number").arg(printable(n));
             return false;
         }
         if (count > kMaxTicks) {
@@ -210,12 +230,17 @@ bool Replay::shot(const QString &file, QString &problem)
         problem = QStringLiteral("usage: shot FILE");
         return false;
     }
+    // The system would cut the name at a NUL and write another file.
+    if (file.contains(QChar(0))) {
+        problem = QStringLiteral("cannot write \"%1\": a file name holds no NUL").arg(printable(file, 200));
+        return false;
+    }
     QPixmap picture(m_form.size());
     picture.setDevicePixelRatio(1);
     m_form.render(&picture);
     QImageWriter writer(file, "png");
     if (!writer.write(picture.toImage())) {
-        problem = QStringLiteral("cannot write \"%1\": %2").arg(file, writer.errorString());
+        problem = QStringLiteral("cannot write \"%1\": %2").arg(printable(file, 200), writer.errorString());
         return false;
     }
     return true;
