@@ -111,6 +111,14 @@ void TForm1::loadLayout()
 
     fallschiermenter   = button(QStringLiteral("Fallschirm raus"), buttonFont(), {705, 340, 233, 56}, akTopRight);
     planetaendern      = button(QStringLiteral("Planeten ändern"), buttonFont(), {703, 119, 233, 56}, akTopRight);
+    // The covered pictures take up to 50 ms to decode: done when a planet
+    // change comes near, so the change itself shows at once and a player
+    // who stays on the Moon never holds them in memory. Venus first, while
+    // less else is held.
+    planetaendern->setOnApproach([this](QObject *) {
+        hintergrundvenus->prefetch();
+        hintergrundmars->prefetch();
+    });
     Button3            = button(QStringLiteral("Hilfe"), buttonFont(false), {768, 24, 96, 65}, akTopRight);
 
     Timer1               = new TTimer(this, 100, false);

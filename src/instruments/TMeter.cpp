@@ -340,8 +340,10 @@ void TMeter::paintEvent(QPaintEvent *event)
         compose();
     QPainter p(this);
     const qreal dpr = m_picture.devicePixelRatio();
-    // Rectangle by rectangle: cheaper than the bounding box through a clip.
+    // Rectangle by rectangle, each clipped to itself: a copy through a
+    // clip of several rectangles takes Qt's much slower general path.
     for (const QRect &r : event->region()) {
+        p.setClipRect(r);
         p.drawPixmap(QRectF(r), m_picture,
                      QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
@@ -386,8 +388,10 @@ QRect TMeter::compose()
         drawLayers();
         changed = rect();
     }
-    const Geometry g = dialGeometry();
-    const QRect needle = needleBounds(g);
+    const NeedleShape shape = needleShape(dialGeometry());
+    if (changed.isEmpty() && shape == m_shape)
+        return {};
+    const QRect needle = needleBounds(shape);
     // Outside the old and the new needle the picture keeps the layers'
     // pixels; inside, they are put back and the needle drawn between them.
     const QRect area = changed.isEmpty() ? (m_needleRect | needle) : changed;
@@ -395,9 +399,10 @@ QRect TMeter::compose()
         QPainter p(&m_picture);
         p.setClipRect(area);
         p.drawPixmap(0, 0, m_face);
-        drawNeedles(p, g);
+        drawNeedles(p, shape);
         p.drawPixmap(0, 0, m_cover);
     }
+    m_shape = shape;
     m_needleRect = needle;
     m_composed = true;
     return area;
@@ -439,34 +444,56 @@ void TMeter::drawLayers()
     m_layersValid = true;
 }
 
-QRect TMeter::needleBounds(const Geometry &g) const
+TMeter::NeedleShape TMeter::needleShape(const Geometry &g) const
 {
+    NeedleShape shape;
     if (!m_needle.Visible)
-        return {};
+        return shape;
     const double a = g.angle(m_value);
     const double length = (g.radius - kNeedleGap) * m_needle.PercentNeedleLength / 100.0;
     const QPointF tip = g.pointF(length, a);
-    // The head lies within its longest edge of the tip, the shaft within
-    // half its thickness of the axis.
-    const double head = std::max({double(m_needle.HeadSize), double(m_needle.HeadMidLeng), 0.0});
-    const double half = std::max(0, m_needle.Thickness) / 2.0;
-    const double around = head + half;
-    QRectF box = QRectF(tip, QSizeF()).adjusted(-around, -around, around, around)
-                     | QRectF(QPointF(g.pivot), QSizeF()).adjusted(-half, -half, half, half);
-    box |= box.translated(m_needle.ShadowDx, m_needle.ShadowDy);
-    // Rounding to whole pixels and the pen's own width.
-    return box.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    // From the tip back towards the pivot, then turned for the barbs.
+    const auto back = [&](double rho, double turn) {
+        const double b = radians(a + 180.0 + turn);
+        return (tip + QPointF(rho * std::cos(b), -rho * std::sin(b))).toPoint();
+    };
+    const double half = m_needle.HeadAngle / 2.0;
+    const QPoint rear = back(m_needle.HeadMidLeng, 0.0);
+    if (m_needle.Thickness <= 0) {
+        shape.shaft = QPolygon({g.pivot, rear});
+    } else {
+        const double t = m_needle.Thickness / 2.0;
+        const double n = radians(a + 90.0);
+        const QPointF side(t * std::cos(n), -t * std::sin(n));
+        const QPointF root(g.pivot), end(rear);
+        shape.shaft = QPolygon({(root + side).toPoint(), (end + side).toPoint(),
+                                (end - side).toPoint(), (root - side).toPoint()});
+    }
+    shape.head = QPolygon({tip.toPoint(), back(m_needle.HeadSize, half), rear,
+                           back(m_needle.HeadSize, -half)});
+    return shape;
 }
 
-void TMeter::drawNeedles(QPainter &p, const Geometry &g) const
+QRect TMeter::needleBounds(const NeedleShape &shape) const
 {
-    if (!m_needle.Visible)
+    if (shape.head.isEmpty())
+        return {};
+    QRect box = shape.shaft.boundingRect() | shape.head.boundingRect();
+    if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0)
+        box |= box.translated(m_needle.ShadowDx, m_needle.ShadowDy);
+    // The pen's own width and the half-pixel shift of wide pens.
+    return box.adjusted(-2, -2, 2, 2) & rect();
+}
+
+void TMeter::drawNeedles(QPainter &p, const NeedleShape &shape) const
+{
+    if (shape.head.isEmpty())
         return;
     if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0) {
-        drawNeedle(p, g, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
+        drawNeedle(p, shape, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
                    m_needle.ShadowColor, m_needle.ShadowColor);
     }
-    drawNeedle(p, g, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
+    drawNeedle(p, shape, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
 }
 
 void TMeter::drawScale(QPainter &p, const Geometry &g) const
@@ -527,37 +554,19 @@ void TMeter::drawScale(QPainter &p, const Geometry &g) const
     }
 }
 
-void TMeter::drawNeedle(QPainter &p, const Geometry &g, QPoint offset,
+void TMeter::drawNeedle(QPainter &p, const NeedleShape &shape, QPoint offset,
                         const QColor &body, const QColor &outline) const
 {
-    const double a = g.angle(m_value);
-    const double length = (g.radius - kNeedleGap) * m_needle.PercentNeedleLength / 100.0;
-    const QPointF tip = g.pointF(length, a);
-    // From the tip back towards the pivot, then turned for the barbs.
-    const auto back = [&](double rho, double turn) {
-        const double b = radians(a + 180.0 + turn);
-        return (tip + QPointF(rho * std::cos(b), -rho * std::sin(b))).toPoint();
-    };
-    const double half = m_needle.HeadAngle / 2.0;
-    const QPoint rear = back(m_needle.HeadMidLeng, 0.0);
-
     p.save();
     alignStrokes(p);
     p.translate(offset);
     p.setPen(QPen(outline, 1.0));
     p.setBrush(body);
-    if (m_needle.Thickness <= 0) {
-        p.drawLine(g.pivot, rear);
-    } else {
-        const double t = m_needle.Thickness / 2.0;
-        const double n = radians(a + 90.0);
-        const QPointF side(t * std::cos(n), -t * std::sin(n));
-        const QPointF root(g.pivot), end(rear);
-        p.drawPolygon(QPolygon({(root + side).toPoint(), (end + side).toPoint(),
-                                (end - side).toPoint(), (root - side).toPoint()}));
-    }
-    p.drawPolygon(QPolygon({tip.toPoint(), back(m_needle.HeadSize, half), rear,
-                            back(m_needle.HeadSize, -half)}));
+    if (shape.shaft.size() == 2)
+        p.drawLine(shape.shaft.point(0), shape.shaft.point(1));
+    else
+        p.drawPolygon(shape.shaft);
+    p.drawPolygon(shape.head);
     p.restore();
 }
 

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPolygon>
 #include <QString>
 #include <QWidget>
 
@@ -98,10 +99,19 @@ private:
     // Brings the picture up to date; returns the area that changed.
     QRect compose();
     void drawLayers();
-    QRect needleBounds(const Geometry &g) const;
-    void drawNeedles(QPainter &p, const Geometry &g) const;
+    // The needle in whole pixels: a value change that moves none of them
+    // leaves the picture as it is.
+    struct NeedleShape
+    {
+        QPolygon shaft; // a line from the pivot, or a band
+        QPolygon head;
+        bool operator==(const NeedleShape &) const = default;
+    };
+    NeedleShape needleShape(const Geometry &g) const;
+    QRect needleBounds(const NeedleShape &shape) const;
+    void drawNeedles(QPainter &p, const NeedleShape &shape) const;
     void drawScale(QPainter &p, const Geometry &g) const;
-    void drawNeedle(QPainter &p, const Geometry &g, QPoint offset,
+    void drawNeedle(QPainter &p, const NeedleShape &shape, QPoint offset,
                     const QColor &body, const QColor &outline) const;
     void drawCover(QPainter &p, const Geometry &g) const;
     void drawFrame(QPainter &p) const;
@@ -135,7 +145,8 @@ private:
     QPixmap m_cover;
     bool m_layersValid = false;
     bool m_composed = false;
-    // Where the picture's needle lies, in widget pixels.
+    // The picture's needle, and where it lies in widget pixels.
+    NeedleShape m_shape;
     QRect m_needleRect;
     int m_redraws = 0;
 };

@@ -74,7 +74,7 @@ void TProgBar::setValue(double value)
 {
     if (!assign(m_value, value))
         return;
-    redraw();
+    redrawValue();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
@@ -232,8 +232,10 @@ void TProgBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const qreal dpr = m_picture.devicePixelRatio();
-    // Rectangle by rectangle: cheaper than the bounding box through a clip.
+    // Rectangle by rectangle, each clipped to itself: a copy through a
+    // clip of several rectangles takes Qt's much slower general path.
     for (const QRect &r : event->region()) {
+        p.setClipRect(r);
         p.drawPixmap(QRectF(r), m_picture,
                      QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
@@ -250,6 +252,7 @@ void TProgBar::redraw()
     const qreal dpr = devicePixelRatioF();
     if (size().isEmpty()) {
         m_picture = QPixmap();
+        m_drawnFill = -1;
         return;
     }
     const QSize deviceSize = (QSizeF(size()) * dpr).toSize();
@@ -260,7 +263,18 @@ void TProgBar::redraw()
         QPainter p(&m_picture);
         drawBar(p);
     }
+    m_drawnFill = fillWidth();
+    m_drawnText = text();
     update();
+}
+
+void TProgBar::redrawValue()
+{
+    if (!m_picture.isNull() && fillWidth() == m_drawnFill && text() == m_drawnText) {
+        ++m_redraws;
+        return;
+    }
+    redraw();
 }
 
 void TProgBar::drawBar(QPainter &p) const

@@ -72,6 +72,9 @@ protected:
 private:
     QRect track() const;
     void redraw();
+    // A new value: only the fill and the text depend on it, so when
+    // neither changes, the picture already shows it.
+    void redrawValue();
     void drawBar(QPainter &p) const;
 
     double m_value = 0.0;
@@ -87,5 +90,7 @@ private:
     QColor m_fontColor = Qt::red;
 
     QPixmap m_picture;
+    int m_drawnFill = -1;
+    QString m_drawnText;
     int m_redraws = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/TButton.h"
 
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -34,6 +36,20 @@ void TButton::fitCaption()
     if (f != font())
         setFont(f);
     setText(m_caption);
+}
+
+void TButton::enterEvent(QEnterEvent *event)
+{
+    QPushButton::enterEvent(event);
+    if (m_onApproach)
+        m_onApproach(this);
+}
+
+void TButton::focusInEvent(QFocusEvent *event)
+{
+    QPushButton::focusInEvent(event);
+    if (m_onApproach)
+        m_onApproach(this);
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)

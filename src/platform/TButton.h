@@ -19,8 +19,13 @@ public:
     bool Visible() const { return !isHidden(); }
 
     void setOnClick(std::function<void(QObject *)> handler) { m_onClick = std::move(handler); }
+    // Called when the pointer enters the button or it takes the focus: a
+    // click may follow, and work for it can start early.
+    void setOnApproach(std::function<void(QObject *)> handler) { m_onApproach = std::move(handler); }
 
 protected:
+    void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -28,6 +33,7 @@ private:
     void fitCaption();
 
     std::function<void(QObject *)> m_onClick;
+    std::function<void(QObject *)> m_onApproach;
     QString m_caption;
     QFont m_layoutFont;
 };

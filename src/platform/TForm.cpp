@@ -4,6 +4,9 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QWindow>
+
+#include <algorithm>
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
@@ -41,8 +44,12 @@ void TForm::setOuterSize(int width, int height)
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize client(width - frame.width(), height - frame.height());
+    // The frame from the platform window itself: frameGeometry() and
+    // geometry() are brought up to date at different moments, and in a
+    // storm of resizes their difference can be anything, even negative,
+    // which once left the window stuck at a wrong size for good.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize client(std::max(1, width - m.left() - m.right()), std::max(1, height - m.top() - m.bottom()));
     if (client != size())
         resize(client);
 }

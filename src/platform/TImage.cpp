@@ -3,9 +3,18 @@
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,6 +26,77 @@ int truncated(double v)
 {
     return static_cast<int>(std::trunc(v));
 }
+
+// Reads a built-in picture straight from the program's image and hands
+// the pages already read back to the system as it goes: the Moon's 3.4 MiB
+// are needed once, while decoding, and would otherwise stay resident for
+// the rest of the run. They are clean pages of the program file, so
+// reading them again (after a resize) simply loads them anew. Not a
+// QBuffer: Qt's JPEG reader would take a QBuffer's bytes directly.
+class ReleasingReader : public QIODevice
+{
+public:
+    ReleasingReader(const uchar *data, qint64 size)
+        : m_data(reinterpret_cast<const char *>(data)), m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 n = std::clamp<qint64>(m_size - at, 0, maxSize);
+        std::memcpy(data, m_data + at, size_t(n));
+        release(at + n);
+        return n;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void release(qint64 upTo)
+    {
+#ifdef Q_OS_LINUX
+        static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+        constexpr qint64 kStep = 256 * 1024;
+        if (upTo - m_released < kStep && upTo < m_size)
+            return;
+        const quintptr base = quintptr(m_data);
+        const quintptr from = (base + quintptr(m_released) + page - 1) & ~(page - 1);
+        const quintptr to = (base + quintptr(upTo)) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        m_released = std::max(m_released, upTo);
+#else
+        Q_UNUSED(upTo);
+#endif
+    }
+
+    const char *m_data;
+    qint64 m_size;
+    qint64 m_released = 0;
+};
+
+// A reader for a picture, from the program's image where it can.
+struct PictureSource
+{
+    explicit PictureSource(const QString &path)
+    {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            device = std::make_unique<ReleasingReader>(resource.data(), resource.size());
+            reader.setDevice(device.get());
+        } else {
+            reader.setFileName(path);
+        }
+    }
+
+    std::unique_ptr<QIODevice> device;
+    QImageReader reader;
+};
 
 } // namespace
 
@@ -31,7 +111,7 @@ TImage::TImage(QWidget *parent, Flags flags) : QWidget(parent), m_flags(flags)
 void TImage::setPicture(const QString &resourcePath)
 {
     m_path = resourcePath;
-    m_pictureSize = QImageReader(resourcePath).size();
+    m_pictureSize = PictureSource(resourcePath).reader.size();
     m_scaled = QPixmap();
     update();
 }
@@ -91,9 +171,21 @@ void TImage::prepare()
     m_scaled.setDevicePixelRatio(dpr);
 }
 
+void TImage::prefetch()
+{
+    if (m_path.isEmpty() || m_prefetchPending || isPrepared())
+        return;
+    m_prefetchPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_prefetchPending = false;
+        prepare();
+    });
+}
+
 QImage TImage::decode(const QSize &deviceSize) const
 {
-    QImageReader reader(m_path);
+    PictureSource source(m_path);
+    QImageReader &reader = source.reader;
     if (reader.format() == "jpeg") {
         // The JPEG decoder scales while decoding: the full-size picture
         // never exists in memory.
@@ -121,10 +213,11 @@ void TImage::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     const qreal dpr = m_scaled.devicePixelRatio();
-    // Rectangle by rectangle: a flight step exposes a few small scattered
-    // areas, and one copy of their bounding box through the clip costs
-    // many times more than copying just them.
+    // Rectangle by rectangle, each clipped to itself: a flight step exposes
+    // a few small scattered areas, and a copy through a clip of several
+    // rectangles takes Qt's general (and threaded) path, ten times slower.
     for (const QRect &r : event->region()) {
+        painter.setClipRect(r);
         painter.drawPixmap(QRectF(r), m_scaled,
                            QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }

@@ -33,6 +33,9 @@ public:
     // Decodes and scales the picture for the current box, unless done.
     void prepare();
     bool isPrepared() const;
+    // The same in idle time, ahead of the picture's first paint: a covered
+    // picture about to be uncovered then shows without delay.
+    void prefetch();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +48,7 @@ private:
     QSize m_pictureSize;
     QPixmap m_scaled;
     int m_top = 0;
+    bool m_prefetchPending = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TImage::Flags)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -32,11 +33,17 @@ public:
     void click();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Shapes the text once per change: the same glyphs serve the label's
+    // size and every paint.
+    void layOut();
+    // Width of the laid-out text before the character at `same` - 1.
+    qreal keptWidth(qsizetype same) const;
     void adjustBounds();
 
     std::function<void(QObject *)> m_onClick;
@@ -44,4 +51,8 @@ private:
     QColor m_color;
     bool m_autoSize = true;
     bool m_pressed = false;
+    QTextLayout m_layout;
+    // Where the laid-out line starts, so that the baseline lies at the
+    // font's ascent.
+    qreal m_lineTop = 0;
 };

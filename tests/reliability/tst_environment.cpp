@@ -237,9 +237,10 @@ void TestEnvironment::helpButtonSurvivesItsSurroundings()
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/Hilfe.pdf")));
     }
 
-    // Only our opener on PATH, and none of the desktop's usual variables.
+    // Only our opener on PATH, and none of the desktop's usual variables
+    // (the sanitizers' settings stay).
     QProcessEnvironment env;
-    for (const char *keep : {"DISPLAY", "XAUTHORITY"})
+    for (const char *keep : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
         env.insert(QString::fromLatin1(keep), qEnvironmentVariable(keep));
     env.insert(QStringLiteral("PATH"), bin);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));

@@ -24,12 +24,14 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From ASan's allocator; its header does not come with every compiler.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -50,7 +52,8 @@ long long heapInUse()
 #if defined(__SANITIZE_ADDRESS__)
     return (long long)__sanitizer_get_current_allocated_bytes();
 #else
-    return (long long)mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return (long long)(m.uordblks + m.hblkhd); // large blocks are mapped apart
 #endif
 }
 
@@ -66,9 +69,9 @@ long long residentKiB()
 }
 
 // A long stretch may leave a few caches filled (the allocator's, Qt's
-// text layout); anything that grows with the number of steps goes far
-// beyond this.
-constexpr long long kHeapSlack = 256 * 1024;
+// text layout; about 150 KiB over a day of parachute clicks, levelling
+// off); anything that grows with the number of steps goes far beyond this.
+constexpr long long kHeapSlack = 512 * 1024;
 
 bool sameBits(double a, double b)
 {
@@ -80,6 +83,17 @@ void cheat(TForm1 &f, const QString &code)
     f.Label1->click();
     f.console->setText(code);
     f.cheateingabe->click();
+}
+
+// Shows the window, lets it take its run-time size and paints it, so that
+// the pictures are decoded for that size before any heap is counted.
+void showPainted(TForm1 &f)
+{
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTRY_COMPARE(f.frameGeometry().size(), QSize(989, 833));
+    QCoreApplication::processEvents();
+    QVERIFY(!f.grab().isNull());
 }
 
 // The window must still take events: a posted timer fires and the real
@@ -116,9 +130,9 @@ private slots:
 void TestLongRun::climbingFlightOfAMillionSteps()
 {
     const long long steps = envCount("MONDLANDUNG_LONGRUN_STEPS", 1'000'000);
-    const long long warmUp = std::min(steps / 10, 20'000LL);
+    const long long warmUp = std::min(steps / 10, 20'000LL) / 1000 * 1000;
     TForm1 f;
-    f.show();
+    showPainted(f);
     cheat(f, QStringLiteral("zub"));
     cheat(f, QStringLiteral("yhx"));
     f.Button2->click();
@@ -130,12 +144,12 @@ void TestLongRun::climbingFlightOfAMillionSteps()
         if (!sameBits(f.hoehe, double(50000.0L - f.streckegeschaft)))
             QFAIL(qPrintable(QStringLiteral("step %1: height %2 at distance %3")
                                  .arg(i).arg(f.hoehe, 0, 'g', 17).arg(f.streckegeschaft, 0, 'g', 17)));
+        if (i % 1000 == 0)
+            QCoreApplication::processEvents(); // paints, as the message loop would
         if (i == warmUp) {
-            QCoreApplication::processEvents();
             heapAfterWarmUp = heapInUse();
             rssAfterWarmUp = residentKiB();
         } else if (i > warmUp && i % 10'000 == 0) {
-            QCoreApplication::processEvents(); // paints, as the message loop would
             peakHeap = std::max(peakHeap, heapInUse());
         }
     }
@@ -166,7 +180,7 @@ void TestLongRun::restoringTimerForADay()
 {
     const long long ticks = envCount("MONDLANDUNG_LONGRUN_TICKS", 864'000);
     TForm1 f;
-    f.show();
+    showPainted(f);
     cheat(f, QStringLiteral("mendup"));
     f.Button1->click();
     QVERIFY(f.fallschirmreparation->Enabled());
@@ -180,10 +194,10 @@ void TestLongRun::restoringTimerForADay()
         f.fallschirmreparation->tick();
         if (f.fallschierm != QLatin1String("eingefahren") && f.fallschierm != QLatin1String("ausgefahren"))
             QFAIL(qPrintable(QStringLiteral("tick %1: parachute %2").arg(i).arg(f.fallschierm)));
-        if (i == ticks / 10) {
-            QCoreApplication::processEvents();
+        if (i % 1000 == 0)
+            QCoreApplication::processEvents(); // as the message loop would between ticks
+        if (i == ticks / 10)
             heapBefore = heapInUse();
-        }
     }
     QCoreApplication::processEvents();
     const long long heapAfter = heapInUse();
@@ -203,7 +217,7 @@ void TestLongRun::restoringTimerForADay()
 void TestLongRun::engineDoubledThroughTheWholeRange()
 {
     TForm1 f;
-    f.show();
+    showPainted(f);
     cheat(f, QStringLiteral("yhx"));
     f.Button2->click();
     f.Button1->click();
@@ -233,7 +247,7 @@ void TestLongRun::engineDoubledThroughTheWholeRange()
 void TestLongRun::manyStartResetCycles()
 {
     TForm1 f;
-    f.show();
+    showPainted(f);
     long long heapBefore = 0;
     const int cycles = 20'000;
     for (int i = 1; i <= cycles; ++i) {
@@ -244,10 +258,10 @@ void TestLongRun::manyStartResetCycles()
         f.Button4->click();
         if (i % 5 == 0)
             f.planetaendern->click();
-        if (i == cycles / 10) {
+        if (i % 100 == 0)
             QCoreApplication::processEvents();
+        if (i == cycles / 10)
             heapBefore = heapInUse();
-        }
     }
     QCoreApplication::processEvents();
     const long long heapAfter = heapInUse();

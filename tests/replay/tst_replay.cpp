@@ -242,7 +242,7 @@ void TestReplay::badInput_data()
     QTest::newRow("huge count") << QByteArray("tick Timer1 99999999999999999999\n") << QByteArray("line 1: count");
     QTest::newRow("extra argument") << QByteArray("tick Timer1 2 3\n") << QByteArray("line 1: usage");
     QTest::newRow("unwritable file") << QByteArray("\nshot /nonexistent/dir/x.png\n") << QByteArray("line 2: cannot write");
-    QTest::newRow("binary") << QByteArray("dump\n\x00\xff\xfe garbage\n", 21) << QByteArray("line 2: unknown command");
+    QTest::newRow("binary") << QByteArray("dump\n\x00\xff\xfe garbage\n", 17) << QByteArray("line 2: unknown command");
 }
 
 void TestReplay::badInput()

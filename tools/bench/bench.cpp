@@ -16,6 +16,7 @@
 #include "instruments/TProgBar.h"
 #include "platform/Fonts.h"
 #include "platform/TApplication.h"
+#include "platform/TButton.h"
 #include "platform/TImage.h"
 #include "platform/TLabel.h"
 #include "platform/TTimer.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -111,7 +113,24 @@ private:
         put("paints_moon", m_paints.count(m_form->hintergrund));
         put("paints_mars", m_paints.count(m_form->hintergrundmars));
         put("paints_venus", m_paints.count(m_form->hintergrundvenus));
-        // What the player waits for after pressing "Planeten ändern".
+        // A while later, untouched, then the pointer moves onto "Planeten
+        // ändern" and clicks it three times.
+        QTimer::singleShot(500, this, &GameFirstPaint::approach);
+    }
+
+    void approach()
+    {
+        using namespace ProbeReport;
+        put("rss_idle_kib", peakRssKiB());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(m_form->planetaendern, &enter);
+        QTimer::singleShot(300, this, &GameFirstPaint::visitPlanets);
+    }
+
+    void visitPlanets()
+    {
+        using namespace ProbeReport;
+        // What the player waits for after pressing the button.
         for (const char *key : {"planet_mars_ms", "planet_venus_ms", "planet_moon_ms"}) {
             const long long t0 = nowNs();
             m_form->planetaendernClick(m_form);
@@ -239,9 +258,11 @@ struct Flight
     std::unique_ptr<NaiveBackgrounds> naive;
     PaintCounter paints;
 
-    explicit Flight(bool naiveBackgrounds)
+    explicit Flight(bool naiveBackgrounds, int x = 0)
     {
         form = std::make_unique<TForm1>();
+        // Side by side on a wide screen, so that neither hides the other.
+        form->move(x, 0);
         if (naiveBackgrounds) {
             naive = std::make_unique<NaiveBackgrounds>();
             naive->attach(form->hintergrundvenus, QStringLiteral(":/pictures/venus.jpg"));
@@ -277,8 +298,9 @@ struct Flight
         QCoreApplication::processEvents();
     }
 
-    // One flight step and the repaint of what it changed.
-    void step()
+    // One flight step and the repaint of what it changed. Kept out of line
+    // so that a profiler can single it out.
+    [[gnu::noinline]] void step()
     {
         form->Timer1Timer(form->Timer1);
         QCoreApplication::sendPostedEvents();
@@ -287,52 +309,96 @@ struct Flight
     bool flying() const { return form->Timer1->Enabled(); }
 };
 
+long long threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
 struct TickFigures
 {
-    std::vector<double> samplesMs;
+    std::vector<double> wallMs, cpuMs;
+    // CPU time of the handler alone and of the repaint alone.
+    std::vector<double> handlerMs, repaintMs;
     int paintsPerTick = 0;
+    // Paint events of the covered backgrounds over all ticks.
+    int coveredPaints = 0;
 };
 
-TickFigures g_tickReal;
-TickFigures g_tickNaive;
 int g_ticks = 600;
 
-void tickBenchmark(benchmark::State &state, bool naive, TickFigures &figures)
+// One timed step: wall time (what the player waits) and this thread's CPU
+// time (what the machine spends; less disturbed by other load).
+void timedStep(Flight &flight, TickFigures &figures, int &paints)
+{
+    if (!flight.flying())
+        flight.start();
+    const int paintsBefore = flight.paints.total();
+    const long long c0 = threadCpuNs();
+    const long long t0 = ProbeReport::nowNs();
+    flight.form->Timer1Timer(flight.form->Timer1);
+    const long long cHandler = threadCpuNs();
+    QCoreApplication::sendPostedEvents();
+    const long long t1 = ProbeReport::nowNs();
+    const long long c1 = threadCpuNs();
+    paints += flight.paints.total() - paintsBefore;
+    figures.wallMs.push_back((t1 - t0) / 1e6);
+    figures.cpuMs.push_back((c1 - c0) / 1e6);
+    figures.handlerMs.push_back((cHandler - c0) / 1e6);
+    figures.repaintMs.push_back((c1 - cHandler) / 1e6);
+    flight.settle();
+}
+
+// The game's window and the naive one side by side, stepped in turn, so
+// that both see the same machine at the same moments.
+void measureTicks(int n, TickFigures &real, TickFigures &naive)
+{
+    Flight a(false, 0);
+    Flight b(true, 1000);
+    int paintsA = 0, paintsB = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % 2) {
+            timedStep(a, real, paintsA);
+            timedStep(b, naive, paintsB);
+        } else {
+            timedStep(b, naive, paintsB);
+            timedStep(a, real, paintsA);
+        }
+    }
+    real.paintsPerTick = int(std::lround(double(paintsA) / std::max(1, n)));
+    naive.paintsPerTick = int(std::lround(double(paintsB) / std::max(1, n)));
+    for (auto [flight, figures] : {std::pair{&a, &real}, std::pair{&b, &naive}}) {
+        figures->coveredPaints = flight->paints.count(flight->form->hintergrundmars)
+                                 + flight->paints.count(flight->form->hintergrundvenus);
+    }
+}
+
+void tickBenchmark(benchmark::State &state, bool naive)
 {
     Flight flight(naive);
-    figures.samplesMs.clear();
-    int paintsInSteps = 0;
     for (auto _ : state) {
-        if (!flight.flying()) {
-            state.PauseTiming();
+        state.PauseTiming();
+        if (!flight.flying())
             flight.start();
-            state.ResumeTiming();
-        }
-        const int paintsBefore = flight.paints.total();
+        state.ResumeTiming();
         const long long t0 = ProbeReport::nowNs();
         flight.step();
-        const long long t1 = ProbeReport::nowNs();
-        paintsInSteps += flight.paints.total() - paintsBefore;
-        figures.samplesMs.push_back((t1 - t0) / 1e6);
-        state.SetIterationTime((t1 - t0) / 1e9);
+        state.SetIterationTime((ProbeReport::nowNs() - t0) / 1e9);
         state.PauseTiming();
         flight.settle();
         state.ResumeTiming();
     }
-    // Paint events inside the timed step: proof that the repaint is in it.
-    figures.paintsPerTick = int(std::lround(double(paintsInSteps)
-                                            / std::max<size_t>(1, figures.samplesMs.size())));
-    state.counters["paints/tick"] = figures.paintsPerTick;
 }
 
 void BM_Tick(benchmark::State &state)
 {
-    tickBenchmark(state, false, g_tickReal);
+    tickBenchmark(state, false);
 }
 
 void BM_TickNaiveBackgrounds(benchmark::State &state)
 {
-    tickBenchmark(state, true, g_tickNaive);
+    tickBenchmark(state, true);
 }
 
 // The parts of a tick, alone and off screen.
@@ -419,7 +485,8 @@ Pacing measurePacing(int seconds)
     // the very end is not lost to a race with the stop.
     const long long window = seconds * 1000000000LL + 50000000LL;
     QEventLoop loop;
-    QTimer::singleShot(int(window / 1000000), &loop, &QEventLoop::quit);
+    // Precise: a coarse single shot of a minute may fire seconds early.
+    QTimer::singleShot(int(window / 1000000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     const long long t0 = ProbeReport::nowNs();
     form.Button1Click(&form);
     form.Button2Click(&form);
@@ -458,12 +525,51 @@ Report readCpuFile(const QString &path)
     return r;
 }
 
-void row(const char *figure, const QString &game, const QString &baseline,
-         const QString &comparison, const char *target, bool met)
+// A Markdown table whose columns fit their widest cell.
+class Table
 {
-    std::printf("| %-34s | %12s | %-24s | %-14s | %-18s | %-4s |\n", figure, qPrintable(game),
-                qPrintable(baseline), qPrintable(comparison), target, met ? "yes" : "NO");
-}
+public:
+    void row(const QString &figure, const QString &game, const QString &baseline,
+             const QString &comparison, const QString &target, bool met)
+    {
+        m_rows.push_back({figure, game, baseline, comparison, target,
+                          met ? QStringLiteral("yes") : QStringLiteral("NO")});
+    }
+
+    void print() const
+    {
+        std::vector<QStringList> all{{QStringLiteral("figure"), QStringLiteral("game"),
+                                      QStringLiteral("baseline"), QStringLiteral("comparison"),
+                                      QStringLiteral("target"), QStringLiteral("met")}};
+        all.insert(all.end(), m_rows.begin(), m_rows.end());
+        std::vector<int> widths(6, 0);
+        for (const QStringList &r : all) {
+            for (int i = 0; i < 6; ++i)
+                widths[i] = std::max(widths[i], int(r[i].size()));
+        }
+        const auto line = [&](const QStringList &r) {
+            QString text = QStringLiteral("|");
+            for (int i = 0; i < 6; ++i) {
+                const QString cell = i == 1 ? r[i].rightJustified(widths[i]) : r[i].leftJustified(widths[i]);
+                text += QLatin1Char(' ') + cell + QStringLiteral(" |");
+            }
+            std::printf("%s\n", text.toUtf8().constData());
+        };
+        line(all.front());
+        QString rule = QStringLiteral("|");
+        for (int i = 0; i < 6; ++i) {
+            // The figures are right-aligned.
+            rule += i == 1 ? QString(widths[i] + 1, QLatin1Char('-')) + QStringLiteral(":|")
+                           : QString(widths[i] + 2, QLatin1Char('-')) + QStringLiteral("|");
+        }
+        std::printf("%s\n", rule.toUtf8().constData());
+        for (size_t i = 1; i < all.size(); ++i)
+            line(all[i]);
+    }
+
+private:
+    std::vector<QStringList> m_rows;
+};
 
 QString num(double v, int decimals)
 {
@@ -525,73 +631,89 @@ int main(int argc, char *argv[])
         pacing = measurePacing(pacingSeconds);
     const Report cpu = readCpuFile(cpuFile);
 
+    TickFigures real, naive;
+    measureTicks(g_ticks, real, naive);
+
     constexpr double kMiB = 1024.0;
-    std::printf("\n");
-    std::printf("| %-34s | %12s | %-24s | %-14s | %-18s | %-4s |\n", "figure", "game", "baseline",
-                "comparison", "target", "met");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(26, '-').c_str(), std::string(16, '-').c_str(),
-                std::string(20, '-').c_str(), std::string(6, '-').c_str());
+    Table table;
 
     const double startGame = game.value("first_paint_ms", NAN);
     const double startMin = minimal.value("first_paint_ms", NAN);
-    row("start-up to first paint, ms", num(startGame, 1), num(startMin, 1) + " minimal",
-        QStringLiteral("× ") + num(startGame / startMin, 2), "≤ 1.5 ×", startGame <= 1.5 * startMin);
+    table.row("start-up to first paint, ms", num(startGame, 1), num(startMin, 1) + " minimal",
+              "× " + num(startGame / startMin, 2), "≤ 1.5 ×", startGame <= 1.5 * startMin);
 
     const double rssFirst = game.value("rss_first_kib", NAN) / kMiB;
     const double rssMinFirst = minimal.value("rss_first_kib", NAN) / kMiB;
-    row("peak RSS after first paint, MiB", num(rssFirst, 1), num(rssMinFirst, 1) + " minimal",
-        QStringLiteral("+ %1 MiB").arg(num(rssFirst - rssMinFirst, 1)), "≤ +12 MiB",
-        rssFirst - rssMinFirst <= 12);
+    table.row("peak RSS after first paint, MiB", num(rssFirst, 1), num(rssMinFirst, 1) + " minimal",
+              "+ " + num(rssFirst - rssMinFirst, 1) + " MiB", "≤ +12 MiB",
+              rssFirst - rssMinFirst <= 12);
     const double rssPlanets = game.value("rss_planets_kib", NAN) / kMiB;
     const double rssMinAfter = minimal.value("rss_after_kib", NAN) / kMiB;
-    row("peak RSS after 3 planets, MiB", num(rssPlanets, 1), num(rssMinAfter, 1) + " minimal",
-        QStringLiteral("+ %1 MiB").arg(num(rssPlanets - rssMinAfter, 1)), "≤ +20 MiB",
-        rssPlanets - rssMinAfter <= 20);
+    table.row("peak RSS after 3 planets, MiB", num(rssPlanets, 1), num(rssMinAfter, 1) + " minimal",
+              "+ " + num(rssPlanets - rssMinAfter, 1) + " MiB", "≤ +20 MiB",
+              rssPlanets - rssMinAfter <= 20);
 
-    const double tickMedian = median(g_tickReal.samplesMs);
-    const double naiveMedian = median(g_tickNaive.samplesMs);
-    const double tickP95 = percentile(g_tickReal.samplesMs, 95);
-    const double naiveP95 = percentile(g_tickNaive.samplesMs, 95);
-    row("tick + repaint, median, ms", num(tickMedian, 3), num(naiveMedian, 3) + " naive",
-        QStringLiteral("%1 × faster").arg(num(naiveMedian / tickMedian, 1)), "≤ 0.3 ms, ≥ 8 ×",
-        tickMedian <= 0.3 && naiveMedian / tickMedian >= 8);
-    row("tick + repaint, 95th pct, ms", num(tickP95, 3), num(naiveP95, 3) + " naive",
-        QStringLiteral("%1 × faster").arg(num(naiveP95 / tickP95, 1)), "–", true);
+    const double tickMedian = median(real.wallMs);
+    const double naiveMedian = median(naive.wallMs);
+    const double tickP95 = percentile(real.wallMs, 95);
+    const double naiveP95 = percentile(naive.wallMs, 95);
+    const double cpuMedian = median(real.cpuMs);
+    const double naiveCpuMedian = median(naive.cpuMs);
+    table.row("tick + repaint, median, ms", num(tickMedian, 3), num(naiveMedian, 3) + " naive",
+              num(naiveMedian / tickMedian, 1) + " × faster", "≤ 0.3 ms, ≥ 8 ×",
+              tickMedian <= 0.3 && naiveMedian / tickMedian >= 8);
+    table.row("tick + repaint, 95th pct, ms", num(tickP95, 3), num(naiveP95, 3) + " naive",
+              num(naiveP95 / tickP95, 1) + " × faster", "–", true);
+    table.row("tick + repaint, CPU median, ms", num(cpuMedian, 3), num(naiveCpuMedian, 3) + " naive",
+              num(naiveCpuMedian / cpuMedian, 1) + " × less", "–", true);
+    table.row("  of it the handler, CPU, ms", num(median(real.handlerMs), 3),
+              num(median(naive.handlerMs), 3) + " naive", "", "–", true);
+    table.row("  of it the repaint, CPU, ms", num(median(real.repaintMs), 3),
+              num(median(naive.repaintMs), 3) + " naive", "", "–", true);
 
     const bool haveCpu = cpu.contains(QStringLiteral("game_idle_pct"));
     const double idle = cpu.value("game_idle_pct", NAN);
+    const double idleMin = cpu.value("minimal_idle_pct", NAN);
     const double flying = cpu.value("game_flight_pct", NAN);
-    row("CPU idle, % of a core", num(idle, 3), num(cpu.value("minimal_idle_pct", NAN), 3) + " minimal",
-        QStringLiteral("+ %1").arg(num(idle - cpu.value("minimal_idle_pct", NAN), 3)), "≤ 0.1 %",
-        haveCpu && idle <= 0.1);
-    row("CPU in flight, % of a core", num(flying, 3),
-        num(cpu.value("minimal_tick_pct", NAN), 3) + " minimal ticking",
-        QStringLiteral("+ %1").arg(num(flying - cpu.value("minimal_tick_pct", NAN), 3)), "≤ 1 %",
-        haveCpu && flying <= 1.0);
+    const double tickingMin = cpu.value("minimal_tick_pct", NAN);
+    table.row("CPU idle, % of a core", num(idle, 3), num(idleMin, 3) + " minimal",
+              "+ " + num(idle - idleMin, 3), "≤ 0.1 %", haveCpu && idle <= 0.1);
+    table.row("CPU in flight, % of a core", num(flying, 3), num(tickingMin, 3) + " minimal ticking",
+              "+ " + num(flying - tickingMin, 3), "≤ 1 %", haveCpu && flying <= 1.0);
 
-    const QString over = QStringLiteral("steps in %1 s").arg(pacingSeconds);
-    row(qPrintable(over), QString::number(pacing.steps),
-        QString::number(pacing.bareSteps) + " bare timer",
-        QStringLiteral("%1").arg(pacing.steps - pacing.bareSteps, 0, 10),
-        "600 ± 1 in 60 s", std::abs(pacing.steps - pacingSeconds * 10) <= 1);
-    row("largest step interval, ms", num(pacing.largestMs, 1),
-        num(pacing.bareLargestMs, 1) + " bare timer",
-        QStringLiteral("+ %1 ms").arg(num(pacing.largestMs - pacing.bareLargestMs, 1)), "≤ 110 ms",
-        pacing.steps > 0 && pacing.largestMs <= 110);
+    table.row(qPrintable(QStringLiteral("steps in %1 s").arg(pacingSeconds)),
+              QString::number(pacing.steps), QString::number(pacing.bareSteps) + " bare timer",
+              QString::number(pacing.steps - pacing.bareSteps), "600 ± 1 in 60 s",
+              pacingSeconds == 60 && std::abs(pacing.steps - 600) <= 1);
+    table.row("largest step interval, ms", num(pacing.largestMs, 1),
+              num(pacing.bareLargestMs, 1) + " bare timer",
+              "+ " + num(pacing.largestMs - pacing.bareLargestMs, 1) + " ms", "≤ 110 ms",
+              pacing.steps > 0 && pacing.largestMs <= 110);
+    table.print();
 
-    std::printf("\nstart-up runs: %d each, medians; ticks: %d per strategy (%d / %d paint "
-                "events per tick); CPU over %s s%s\n",
-                startupRuns, g_ticks, g_tickReal.paintsPerTick, g_tickNaive.paintsPerTick,
+    std::printf("\nstart-up runs: %d each, medians; ticks: %d per strategy, interleaved (%d / %d "
+                "paint events per tick); CPU over %s s%s\n",
+                startupRuns, g_ticks, real.paintsPerTick, naive.paintsPerTick,
                 qPrintable(num(cpu.value("seconds", NAN), 0)), haveCpu ? "" : " (not measured)");
-    std::printf("backgrounds painted at first paint: Moon %s, Mars %s, Venus %s\n",
+    std::printf("paint events of the covered backgrounds over all ticks: %d game, %d naive\n",
+                real.coveredPaints, naive.coveredPaints);
+    std::printf("backgrounds painted at first paint: Moon %s, Mars %s, Venus %s; client %s × %s\n",
                 qPrintable(num(game.value("paints_moon", NAN), 0)),
                 qPrintable(num(game.value("paints_mars", NAN), 0)),
-                qPrintable(num(game.value("paints_venus", NAN), 0)));
-    std::printf("planet change with repaint, ms: Mars %s, Venus %s, Moon %s\n",
+                qPrintable(num(game.value("paints_venus", NAN), 0)),
+                qPrintable(num(game.value("client_width", NAN), 0)),
+                qPrintable(num(game.value("client_height", NAN), 0)));
+    std::printf("peak RSS after 0.5 s idle: %s MiB (+ %s over the minimal program)\n",
+                qPrintable(num(game.value("rss_idle_kib", NAN) / kMiB, 1)),
+                qPrintable(num((game.value("rss_idle_kib", NAN) - minimal.value("rss_after_kib", NAN)) / kMiB, 1)));
+    std::printf("planet change with repaint, after the pointer came near, ms: Mars %s, Venus %s, Moon %s\n",
                 qPrintable(num(game.value("planet_mars_ms", NAN), 1)),
                 qPrintable(num(game.value("planet_venus_ms", NAN), 1)),
                 qPrintable(num(game.value("planet_moon_ms", NAN), 1)));
+    if (cpu.contains(QStringLiteral("game_hwm_kib"))) {
+        std::printf("the real program's peak RSS after the CPU runs: %s MiB\n",
+                    qPrintable(num(cpu.value("game_hwm_kib") / kMiB, 1)));
+    }
     if (pacingSeconds > 0 && !pacing.stillFlying)
         std::printf("note: the flight ended before the pacing run did\n");
     benchmark::Shutdown();
