@@ -33,15 +33,6 @@ constexpr double kNeedleGap = 4.0;
 const QColor kShadow(128, 128, 128);
 const QColor kLight(255, 255, 255);
 
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 double radians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
@@ -157,7 +148,7 @@ struct TMeter::Geometry
     QPoint point(double rho, double degrees) const { return pointF(rho, degrees).toPoint(); }
 };
 
-TMeter::TMeter(QWidget *parent) : QWidget(parent)
+TMeter::TMeter(QWidget *parent) : TBufferedControl(parent)
 {
     m_fontCaption = font();
     // Every pixel of the rectangle is drawn: nothing beneath need be.
@@ -307,46 +298,11 @@ void TMeter::setNeedleLayout(const TNeedleLayout &layout)
         configure();
 }
 
-bool TMeter::event(QEvent *event)
-{
-    const bool result = QWidget::event(event);
-    // Moving to a screen of another pixel ratio needs a sharper picture.
-    if (event->type() == QEvent::ScreenChangeInternal
-        && devicePixelRatioF() != m_picture.devicePixelRatio()) {
-        configure();
-    }
-    return result;
-}
-
-void TMeter::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        configure();
-}
-
-void TMeter::resizeEvent(QResizeEvent *)
-{
-    if (m_picture.deviceIndependentSize().toSize() != size()
-        || m_picture.devicePixelRatio() != devicePixelRatioF()) {
-        configure();
-    }
-}
-
-void TMeter::paintEvent(QPaintEvent *event)
+void TMeter::preparePicture()
 {
     // Only a gauge that was never drawn gets its picture here.
     if (!m_composed)
         compose();
-    QPainter p(this);
-    const qreal dpr = m_picture.devicePixelRatio();
-    // Rectangle by rectangle, each clipped to itself: a copy through a
-    // clip of several rectangles takes Qt's much slower general path.
-    for (const QRect &r : event->region()) {
-        p.setClipRect(r);
-        p.drawPixmap(QRectF(r), m_picture,
-                     QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    }
 }
 
 TMeter::Geometry TMeter::dialGeometry() const

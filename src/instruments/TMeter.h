@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instruments/TBufferedControl.h"
+
 #include "instruments/TNeedleLayout.h"
 
 #include <QColor>
@@ -7,7 +9,6 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QString>
-#include <QWidget>
 
 class QPainter;
 
@@ -16,7 +17,7 @@ class QPainter;
 // once; paintEvent only copies that picture to the screen. The layers that
 // do not depend on the value are drawn once and kept, so a value change
 // only draws the needle and what covers it.
-class TMeter : public QWidget
+class TMeter : public TBufferedControl
 {
     Q_OBJECT
 public:
@@ -78,14 +79,10 @@ public:
     const TNeedleLayout &NeedleLayout() const { return m_needle; }
     void setNeedleLayout(const TNeedleLayout &layout);
 
-    // Number of off-screen redraws so far.
-    int redrawCount() const { return m_redraws; }
 
 protected:
-    bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void pictureOutdated() override { configure(); }
+    void preparePicture() override;
 
 private:
     struct Geometry;
@@ -138,7 +135,6 @@ private:
     QColor m_fontCaptionColor = Qt::red;
     TNeedleLayout m_needle;
 
-    QPixmap m_picture;
     // Face, scale, labels and caption; and, on a transparent ground, the
     // cover and the frame that lie over the needle.
     QPixmap m_face;
@@ -148,5 +144,4 @@ private:
     // The picture's needle, and where it lies in widget pixels.
     NeedleShape m_shape;
     QRect m_needleRect;
-    int m_redraws = 0;
 };

@@ -15,15 +15,6 @@ const QColor kOutline(128, 128, 128);
 const QColor kLight(255, 255, 255);
 const QColor kDark(0, 0, 0);
 
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 // Rounds halves to the even neighbour without relying on the FPU's mode.
 double roundHalfEven(double x)
 {
@@ -57,7 +48,7 @@ void outline(QPainter &p, const QRect &r, const QColor &c)
 
 } // namespace
 
-TProgBar::TProgBar(QWidget *parent) : QWidget(parent)
+TProgBar::TProgBar(QWidget *parent) : TBufferedControl(parent)
 {
     // Every pixel of the rectangle is drawn: nothing beneath need be.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -200,45 +191,6 @@ int TProgBar::fillWidth() const
     if (pixels >= trackWidth)
         return trackWidth;
     return int(roundHalfEven(pixels));
-}
-
-bool TProgBar::event(QEvent *event)
-{
-    const bool result = QWidget::event(event);
-    // Moving to a screen of another pixel ratio needs a sharper picture.
-    if (event->type() == QEvent::ScreenChangeInternal
-        && devicePixelRatioF() != m_picture.devicePixelRatio()) {
-        redraw();
-    }
-    return result;
-}
-
-void TProgBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        redraw();
-}
-
-void TProgBar::resizeEvent(QResizeEvent *)
-{
-    if (m_picture.deviceIndependentSize().toSize() != size()
-        || m_picture.devicePixelRatio() != devicePixelRatioF()) {
-        redraw();
-    }
-}
-
-void TProgBar::paintEvent(QPaintEvent *event)
-{
-    QPainter p(this);
-    const qreal dpr = m_picture.devicePixelRatio();
-    // Rectangle by rectangle, each clipped to itself: a copy through a
-    // clip of several rectangles takes Qt's much slower general path.
-    for (const QRect &r : event->region()) {
-        p.setClipRect(r);
-        p.drawPixmap(QRectF(r), m_picture,
-                     QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    }
 }
 
 QRect TProgBar::track() const

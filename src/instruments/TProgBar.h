@@ -1,16 +1,17 @@
 #pragma once
 
+#include "instruments/TBufferedControl.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
-#include <QWidget>
 
 class QPainter;
 
 // Bar graph filled from the left, with its value written on it. Every change
 // redraws the whole bar into an off-screen picture at once; paintEvent only
 // copies that picture to the screen.
-class TProgBar : public QWidget
+class TProgBar : public TBufferedControl
 {
     Q_OBJECT
 public:
@@ -60,14 +61,9 @@ public:
     // Width of the fill in pixels.
     int fillWidth() const;
 
-    // Number of off-screen redraws so far.
-    int redrawCount() const { return m_redraws; }
 
 protected:
-    bool event(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void pictureOutdated() override { redraw(); }
 
 private:
     QRect track() const;
@@ -89,8 +85,6 @@ private:
     QPoint m_textPos{14, 14};
     QColor m_fontColor = Qt::red;
 
-    QPixmap m_picture;
     int m_drawnFill = -1;
     QString m_drawnText;
-    int m_redraws = 0;
 };
