@@ -15,6 +15,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -167,8 +170,16 @@ void TImage::prepare()
     const QSize device = DrawnSize() * dpr;
     if (device.isEmpty())
         return;
+    // The old size goes first: it is no use for the new box, and holding it
+    // through the decode would only raise the peak.
+    m_scaled = QPixmap();
     m_scaled = QPixmap::fromImage(decode(device));
     m_scaled.setDevicePixelRatio(dpr);
+#ifdef __GLIBC__
+    // The decoder's working picture (up to 7 MiB) has just been freed; the
+    // allocator would keep the pages for reuse that never comes.
+    malloc_trim(0);
+#endif
 }
 
 void TImage::prefetch()

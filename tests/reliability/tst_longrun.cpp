@@ -9,13 +9,11 @@
 
 #include "Replay.h"
 
-#include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
 #include "platform/TButton.h"
 #include "platform/TEdit.h"
 #include "platform/TImage.h"
 #include "platform/TLabel.h"
-#include "platform/TProgressBar.h"
 #include "platform/TTimer.h"
 
 #include <QLocale>

@@ -11,8 +11,6 @@
 
 #include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
-#include "instruments/TMeter.h"
-#include "instruments/TProgBar.h"
 #include "platform/Colors.h"
 #include "platform/TButton.h"
 #include "platform/TEdit.h"
@@ -29,9 +27,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -264,7 +264,7 @@ struct BeforeTick
 struct Coverage
 {
     long long events = 0, ticks = 0, crashes = 0, landings = 0, winningCodes = 0;
-    long long chutesBroken = 0, chutesRestored = 0, helpRequests = 0, offScaleValues = 0;
+    long long chutesBroken = 0, chutesRestored = 0, helpRequests = 0;
 };
 
 class Checker
@@ -468,8 +468,6 @@ private:
                 ++m_cov.chutesBroken;
             if (!m_f.Timer1->Enabled())
                 ++(m_f.exlplusion->Visible() ? m_cov.crashes : m_cov.landings);
-            if (!std::isfinite(m_f.geschwindigkeit) || std::abs(m_f.streckegeschaft) > 1e10)
-                ++m_cov.offScaleValues;
         }
         QString problem = m_checker.tick(m_f, b);
         return problem.isEmpty() ? m_checker.state(m_f) : problem;
@@ -606,9 +604,9 @@ void TestRandomPlay::randomSequencesKeepTheRules()
     QCOMPARE(help.requests, int(cov.helpRequests));
     QCOMPARE(help.lastUrl.toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("Hilfe.pdf")));
     qInfo("%d sequences x %d events: %lld flight steps, %lld crashes, %lld landings, %lld winning codes, "
-          "%lld parachutes broken, %lld restored, %lld help requests, %lld steps off the scale",
+          "%lld parachutes broken, %lld restored, %lld help requests",
           sequences, events, cov.ticks, cov.crashes, cov.landings, cov.winningCodes, cov.chutesBroken,
-          cov.chutesRestored, cov.helpRequests, cov.offScaleValues);
+          cov.chutesRestored, cov.helpRequests);
 }
 
 // The script a failing seed prints must bring the replay tool to exactly

@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTimer>
 
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,8 @@ private:
     {
         using namespace ProbeReport;
         put("rss_idle_kib", peakRssKiB());
+        put("final_width", m_form->width());
+        put("final_height", m_form->height());
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QCoreApplication::sendEvent(m_form->planetaendern, &enter);
         QTimer::singleShot(300, this, &GameFirstPaint::visitPlanets);
@@ -165,6 +169,18 @@ int runGameProbe(const char *spawnArg)
 
 using Report = QMap<QString, double>;
 
+// "key=value" lines, as the probes print them and run.sh writes them.
+Report parseReport(const QByteArray &text)
+{
+    Report report;
+    for (const QByteArray &line : text.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            report.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    return report;
+}
+
 // Starts `program` with `args` plus the spawn time and reads its report.
 Report spawnProbe(const std::string &program, std::vector<std::string> args)
 {
@@ -194,14 +210,7 @@ Report spawnProbe(const std::string &program, std::vector<std::string> args)
     close(out[0]);
     if (rc == 0)
         waitpid(pid, nullptr, 0);
-
-    Report report;
-    for (const QByteArray &line : text.split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            report.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
-    }
-    return report;
+    return parseReport(text);
 }
 
 double median(std::vector<double> v)
@@ -222,8 +231,10 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Median of every key over the runs.
-Report medianReport(const std::vector<Report> &runs)
+// Over the runs: the median of the times, the largest of the peaks (a run
+// whose first paint came before the window's final size decodes the Moon
+// twice), and how many runs painted first at the final size.
+Report summarize(const std::vector<Report> &runs)
 {
     Report result;
     if (runs.empty())
@@ -232,8 +243,14 @@ Report medianReport(const std::vector<Report> &runs)
         std::vector<double> values;
         for (const Report &r : runs)
             values.push_back(r.value(key, NAN));
-        result.insert(key, median(values));
+        result.insert(key, key.startsWith(QLatin1String("rss_")) ? *std::max_element(values.begin(), values.end())
+                                                                   : median(values));
     }
+    int settled = 0;
+    for (const Report &r : runs)
+        settled += r.value(QStringLiteral("client_width")) == r.value(QStringLiteral("final_width"))
+                   && r.value(QStringLiteral("client_height")) == r.value(QStringLiteral("final_height"));
+    result.insert(QStringLiteral("runs_at_final_size"), settled);
     return result;
 }
 
@@ -322,7 +339,7 @@ struct TickFigures
     // CPU time of the handler alone and of the repaint alone.
     std::vector<double> handlerMs, repaintMs;
     int paintsPerTick = 0;
-    // Paint events of the covered backgrounds over all ticks.
+    // Paint events of the covered backgrounds since the window opened.
     int coveredPaints = 0;
 };
 
@@ -513,16 +530,10 @@ Pacing measurePacing(int seconds)
 
 Report readCpuFile(const QString &path)
 {
-    Report r;
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return r;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            r.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
-    }
-    return r;
+        return {};
+    return parseReport(f.readAll());
 }
 
 // A Markdown table whose columns fit their widest cell.
@@ -589,16 +600,25 @@ int main(int argc, char *argv[])
     std::vector<char *> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--cpu-file=", 0) == 0)
-            cpuFile = QString::fromStdString(a.substr(11));
-        else if (a.rfind("--pacing-seconds=", 0) == 0)
-            pacingSeconds = std::stoi(a.substr(17));
-        else if (a.rfind("--startup-runs=", 0) == 0)
-            startupRuns = std::max(0, std::stoi(a.substr(15)));
-        else if (a.rfind("--ticks=", 0) == 0)
-            g_ticks = std::max(10, std::stoi(a.substr(8)));
-        else
+        const auto value = [&](const char *flag) {
+            return a.rfind(flag, 0) == 0 ? std::optional(a.substr(std::strlen(flag))) : std::nullopt;
+        };
+        if (const auto v = value("--cpu-file=")) {
+            cpuFile = QString::fromStdString(*v);
+        } else if (const auto v = value("--pacing-seconds=")) {
+            pacingSeconds = std::max(0, std::stoi(*v));
+        } else if (const auto v = value("--startup-runs=")) {
+            startupRuns = std::max(0, std::stoi(*v));
+        } else if (const auto v = value("--ticks=")) {
+            g_ticks = std::max(10, std::stoi(*v));
+        } else {
+            if (a == "--help") {
+                std::printf("mondlandung-bench [--cpu-file=F] [--pacing-seconds=N (60)] "
+                            "[--startup-runs=N (7)] [--ticks=N (600)] [Google Benchmark flags]\n"
+                            "Needs an X display; tools/bench/run.sh provides one and the CPU file.\n\n");
+            }
             rest.push_back(argv[i]);
+        }
     }
     int restCount = int(rest.size());
     benchmark::Initialize(&restCount, rest.data());
@@ -612,8 +632,8 @@ int main(int argc, char *argv[])
         gameRuns.push_back(spawnProbe(self.string(), {"first-paint"}));
         minimalRuns.push_back(spawnProbe(minimalProgram, {"first-paint"}));
     }
-    const Report game = medianReport(gameRuns);
-    const Report minimal = medianReport(minimalRuns);
+    const Report game = summarize(gameRuns);
+    const Report minimal = summarize(minimalRuns);
 
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("Tick", BM_Tick)->Iterations(g_ticks)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -691,19 +711,19 @@ int main(int argc, char *argv[])
               pacing.steps > 0 && pacing.largestMs <= 110);
     table.print();
 
-    std::printf("\nstart-up runs: %d each, medians; ticks: %d per strategy, interleaved (%d / %d "
+    std::printf("\nstart-up runs: %d each, median times, largest peaks (%s of the game's first paints "
+                "came at the final window size); ticks: %d per strategy, interleaved (%d / %d "
                 "paint events per tick); CPU over %s s%s\n",
-                startupRuns, g_ticks, real.paintsPerTick, naive.paintsPerTick,
+                startupRuns, qPrintable(num(game.value("runs_at_final_size", NAN), 0)), g_ticks,
+                real.paintsPerTick, naive.paintsPerTick,
                 qPrintable(num(cpu.value("seconds", NAN), 0)), haveCpu ? "" : " (not measured)");
-    std::printf("paint events of the covered backgrounds over all ticks: %d game, %d naive\n",
+    std::printf("paint events of the covered backgrounds since the windows opened: %d game, %d naive\n",
                 real.coveredPaints, naive.coveredPaints);
-    std::printf("backgrounds painted at first paint: Moon %s, Mars %s, Venus %s; client %s × %s\n",
+    std::printf("backgrounds painted at first paint: Moon %s, Mars %s, Venus %s\n",
                 qPrintable(num(game.value("paints_moon", NAN), 0)),
                 qPrintable(num(game.value("paints_mars", NAN), 0)),
-                qPrintable(num(game.value("paints_venus", NAN), 0)),
-                qPrintable(num(game.value("client_width", NAN), 0)),
-                qPrintable(num(game.value("client_height", NAN), 0)));
-    std::printf("peak RSS after 0.5 s idle: %s MiB (+ %s over the minimal program)\n",
+                qPrintable(num(game.value("paints_venus", NAN), 0)));
+    std::printf("peak RSS 0.5 s after the first paint: %s MiB (+ %s over the minimal program)\n",
                 qPrintable(num(game.value("rss_idle_kib", NAN) / kMiB, 1)),
                 qPrintable(num((game.value("rss_idle_kib", NAN) - minimal.value("rss_after_kib", NAN)) / kMiB, 1)));
     std::printf("planet change with repaint, after the pointer came near, ms: Mars %s, Venus %s, Moon %s\n",

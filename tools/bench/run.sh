@@ -36,9 +36,11 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# CPU time of a process in nanoseconds, all its threads together.
+# CPU time of a process in nanoseconds, all its threads together, also
+# those that ended meanwhile (Qt's worker threads end after 30 s idle).
+hz=$(getconf CLK_TCK)
 cpu_ns() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'
+    sed 's/.*) //' /proc/"$1"/stat | awk -v hz="$hz" '{ printf "%.0f\n", ($12 + $13) * 1e9 / hz }'
 }
 share() { # nanoseconds over the seconds, in per cent of one core
     awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.4f\n", ns / (s * 1e9) * 100 }'

@@ -1,0 +1,165 @@
+// The controls repaint only what a change touches, and the instruments
+// redraw only the layers that depend on the value. What ends up on screen
+// must be exactly what a complete repaint draws.
+
+#include "game/Unit1.h"
+#include "instruments/InstrumentSetup.h"
+#include "instruments/TMeter.h"
+#include "instruments/TProgBar.h"
+#include "platform/Fonts.h"
+#include "platform/TButton.h"
+#include "platform/TLabel.h"
+#include "platform/TProgressBar.h"
+#include "platform/TTimer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// What the window's back buffer holds, as flushed to the screen.
+QImage shown(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same window painted completely afresh.
+QImage complete(QWidget &window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A busy background, so that a pixel left from an earlier state shows.
+class Pattern : public QWidget
+{
+public:
+    Pattern()
+    {
+        m_image = QImage(700, 260, QImage::Format_RGB32);
+        for (int y = 0; y < m_image.height(); ++y) {
+            for (int x = 0; x < m_image.width(); ++x)
+                m_image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+        }
+        resize(m_image.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.drawImage(event->rect(), m_image, event->rect());
+    }
+
+private:
+    QImage m_image;
+};
+
+// Qt's progress bar repaints only once its fill has grown or shrunk by a
+// chunk, so on screen it may lag a little behind its value: left out.
+QImage withoutFuelBar(const TForm1 &form, QImage image)
+{
+    QPainter(&image).fillRect(form.Treibstoffvorrat->geometry(), Qt::magenta);
+    return image;
+}
+
+// The picture a gauge shows when drawn from nothing at this value.
+QImage freshGauge(double value)
+{
+    TMeter meter;
+    meter.resize(265, 209);
+    setupTarro(&meter);
+    meter.setValue(value);
+    // A property change redraws every layer.
+    meter.setRimTop(6);
+    meter.setRimTop(5);
+    return complete(meter);
+}
+
+} // namespace
+
+class TestPartialRepaint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void labelsShowTheirWholeNewText();
+    void gaugeDrawnStepByStepMatchesDrawnAtOnce();
+    void barDrawnStepByStepMatchesDrawnAtOnce();
+    void windowDuringAFlightMatchesACompleteRepaint();
+};
+
+void TestPartialRepaint::labelsShowTheirWholeNewText()
+{
+    Pattern window;
+    TLabel readout(&window, QStringLiteral("Höhe über Oberfläche: 50000 m"), Fonts::smallFonts(16), Qt::white);
+    readout.move(25, 39);
+    TLabel message(&window, QString(), Fonts::smallFonts(16), Qt::red);
+    message.move(29, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    double height = 50000, velocity = 1000;
+    for (int i = 0; i < 120; ++i) {
+        // Longer and shorter numbers, and a jump that changes every digit.
+        velocity += i % 40 == 0 ? 4000 : -37.3;
+        height -= velocity / 10;
+        readout.setCaption(QStringLiteral("Höhe über der  Oberfläche: %1 m").arg(height, 0, 'f', 2));
+        if (i % 17 == 0)
+            message.setCaption(i % 2 ? QString() : QStringLiteral("Die Landefähre ist Schrott"));
+        if (i % 29 == 0)
+            message.setFontColor(i % 2 ? Qt::green : Qt::red);
+        if (i % 10 == 9)
+            QCOMPARE(shown(window), complete(window));
+    }
+}
+
+void TestPartialRepaint::gaugeDrawnStepByStepMatchesDrawnAtOnce()
+{
+    TMeter meter;
+    meter.resize(265, 209);
+    setupTarro(&meter);
+    QCOMPARE(meter.redrawCount(), 1); // the setup draws once, not per property
+    for (const double v : {1.000162, 1.0003, 0.98, 0.65, 0.0, -0.5, 1.2, 1.3, 1.5, 0.31}) {
+        meter.setValue(v);
+        QCOMPARE(complete(meter), freshGauge(v));
+    }
+}
+
+void TestPartialRepaint::barDrawnStepByStepMatchesDrawnAtOnce()
+{
+    TProgBar bar;
+    bar.resize(265, 28);
+    setupFortschritt(&bar);
+    for (const double v : {0.2, 0.21, 0.4, 39.9, 40.0, 50.0, 99.5, 100.27, -0.3, -3.6}) {
+        bar.setValue(v);
+        TProgBar fresh;
+        fresh.resize(265, 28);
+        setupFortschritt(&fresh);
+        fresh.setValue(v);
+        QCOMPARE(complete(bar), complete(fresh));
+    }
+}
+
+void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The window-size tick settles the size first.
+    QTRY_COMPARE(shown(form).size(), form.size());
+    form.Button1->click();
+    form.Button2->click();
+    for (int i = 1; i <= 200 && form.Timer1->Enabled(); ++i) {
+        form.Timer1->tick();
+        if (i == 60)
+            form.Button2->click(); // the flame goes, the craft falls faster
+        if (i % 25 == 0)
+            QCOMPARE(withoutFuelBar(form, shown(form)), withoutFuelBar(form, complete(form)));
+    }
+}
+
+QTEST_MAIN(TestPartialRepaint)
+#include "tst_partialrepaint.moc"
