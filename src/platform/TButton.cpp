@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 TButton::TButton(QWidget *parent, const QString &caption, const QFont &font)
     : QPushButton(parent), m_caption(caption), m_layoutFont(font)
 {
@@ -31,8 +33,16 @@ void TButton::fitCaption()
     // Leave room for the frame and a little air on either side.
     const int room = width() - 12;
     QFont f = m_layoutFont;
-    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(m_caption) > room)
-        f.setPixelSize(f.pixelSize() - 1);
+    const int full = QFontMetrics(f).horizontalAdvance(m_caption);
+    if (full > room && f.pixelSize() > 8) {
+        // The width grows about in proportion to the size, so the search
+        // starts just above the size that proportion gives: every size tried
+        // loads a font of its own, and before the button has its place it
+        // is still narrow.
+        f.setPixelSize(std::clamp(f.pixelSize() * room / std::max(1, full) + 1, 8, f.pixelSize() - 1));
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(m_caption) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+    }
     if (f != font())
         setFont(f);
     setText(m_caption);
