@@ -8,7 +8,7 @@ wmclose=$2
 
 if [ -z "${MONDLANDUNG_INNER:-}" ]; then
     export MONDLANDUNG_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -24,8 +24,8 @@
 
 namespace {
 
-// Large enough for a simulated day of ticks many times over, small enough
-// that no script can keep the tool busy for hours.
+// Large enough for a simulated day of ticks many times over; a bound, so a
+// mistyped count is refused rather than run for days.
 constexpr long long kMaxTicks = 100'000'000;
 
 // A piece of a bad line, fit to quote in the one-line message: cut to a
