@@ -582,6 +582,14 @@ private:
     std::vector<QStringList> m_rows;
 };
 
+// A difference with its sign: "+9.4", "-0.1".
+QString difference(double v, int decimals)
+{
+    if (std::isnan(v))
+        return QStringLiteral("n/a");
+    return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'f', decimals);
+}
+
 QString num(double v, int decimals)
 {
     return std::isnan(v) ? QStringLiteral("n/a") : QString::number(v, 'f', decimals);
@@ -665,12 +673,12 @@ int main(int argc, char *argv[])
     const double rssFirst = game.value("rss_first_kib", NAN) / kMiB;
     const double rssMinFirst = minimal.value("rss_first_kib", NAN) / kMiB;
     table.row("peak RSS after first paint, MiB", num(rssFirst, 1), num(rssMinFirst, 1) + " minimal",
-              "+ " + num(rssFirst - rssMinFirst, 1) + " MiB", "≤ +12 MiB",
+              difference(rssFirst - rssMinFirst, 1) + " MiB", "≤ +12 MiB",
               rssFirst - rssMinFirst <= 12);
     const double rssPlanets = game.value("rss_planets_kib", NAN) / kMiB;
     const double rssMinAfter = minimal.value("rss_after_kib", NAN) / kMiB;
     table.row("peak RSS after 3 planets, MiB", num(rssPlanets, 1), num(rssMinAfter, 1) + " minimal",
-              "+ " + num(rssPlanets - rssMinAfter, 1) + " MiB", "≤ +20 MiB",
+              difference(rssPlanets - rssMinAfter, 1) + " MiB", "≤ +20 MiB",
               rssPlanets - rssMinAfter <= 20);
 
     const double tickMedian = median(real.wallMs);
@@ -697,17 +705,17 @@ int main(int argc, char *argv[])
     const double flying = cpu.value("game_flight_pct", NAN);
     const double tickingMin = cpu.value("minimal_tick_pct", NAN);
     table.row("CPU idle, % of a core", num(idle, 3), num(idleMin, 3) + " minimal",
-              "+ " + num(idle - idleMin, 3), "≤ 0.1 %", haveCpu && idle <= 0.1);
+              difference(idle - idleMin, 3), "≤ 0.1 %", haveCpu && idle <= 0.1);
     table.row("CPU in flight, % of a core", num(flying, 3), num(tickingMin, 3) + " minimal ticking",
-              "+ " + num(flying - tickingMin, 3), "≤ 1 %", haveCpu && flying <= 1.0);
+              difference(flying - tickingMin, 3), "≤ 1 %", haveCpu && flying <= 1.0);
 
     table.row(qPrintable(QStringLiteral("steps in %1 s").arg(pacingSeconds)),
               QString::number(pacing.steps), QString::number(pacing.bareSteps) + " bare timer",
-              QString::number(pacing.steps - pacing.bareSteps), "600 ± 1 in 60 s",
+              difference(pacing.steps - pacing.bareSteps, 0), "600 ± 1 in 60 s",
               pacingSeconds == 60 && std::abs(pacing.steps - 600) <= 1);
     table.row("largest step interval, ms", num(pacing.largestMs, 1),
               num(pacing.bareLargestMs, 1) + " bare timer",
-              "+ " + num(pacing.largestMs - pacing.bareLargestMs, 1) + " ms", "≤ 110 ms",
+              difference(pacing.largestMs - pacing.bareLargestMs, 1) + " ms", "≤ 110 ms",
               pacing.steps > 0 && pacing.largestMs <= 110);
     table.print();
 
