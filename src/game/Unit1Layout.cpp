@@ -62,7 +62,7 @@ void TForm1::loadLayout()
     };
     auto button = [this](const QString &caption, const QFont &font, const QRect &box,
                          Anchors anchors) {
-        auto *btn = new TButton(this, caption, font);
+        auto *btn = new TButton(this, caption, font, box.size());
         place(btn, box, anchors);
         return btn;
     };

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 
-TButton::TButton(QWidget *parent, const QString &caption, const QFont &font)
+TButton::TButton(QWidget *parent, const QString &caption, const QFont &font, const QSize &size)
     : QPushButton(parent), m_caption(caption), m_layoutFont(font)
 {
+    resize(size);
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] {
@@ -37,8 +38,7 @@ void TButton::fitCaption()
     if (full > room && f.pixelSize() > 8) {
         // The width grows about in proportion to the size, so the search
         // starts just above the size that proportion gives: every size tried
-        // loads a font of its own, and before the button has its place it
-        // is still narrow.
+        // loads a font of its own.
         f.setPixelSize(std::clamp(f.pixelSize() * room / std::max(1, full) + 1, 8, f.pixelSize() - 1));
         while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(m_caption) > room)
             f.setPixelSize(f.pixelSize() - 1);

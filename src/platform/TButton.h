@@ -11,7 +11,9 @@ class TButton : public QPushButton
 {
     Q_OBJECT
 public:
-    TButton(QWidget *parent, const QString &caption, const QFont &font);
+    // The size comes first: a caption fitted to a default-sized button would
+    // load fonts of sizes never used.
+    TButton(QWidget *parent, const QString &caption, const QFont &font, const QSize &size);
 
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);

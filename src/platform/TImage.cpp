@@ -1,5 +1,8 @@
 #include "platform/TImage.h"
 
+#include "platform/PrescaledPicture.h"
+
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -28,6 +31,22 @@ constexpr int kFarAway = 1 << 24;
 int truncated(double v)
 {
     return static_cast<int>(std::trunc(v));
+}
+
+// Hands clean pages of the program's image back to the system; they are
+// simply read in again if they are needed once more.
+void releasePages(const void *data, qsizetype size)
+{
+#ifdef Q_OS_LINUX
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 // Reads a built-in picture straight from the program's image and hands
@@ -62,20 +81,11 @@ protected:
 private:
     void release(qint64 upTo)
     {
-#ifdef Q_OS_LINUX
-        static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
         constexpr qint64 kStep = 256 * 1024;
         if (upTo - m_released < kStep && upTo < m_size)
             return;
-        const quintptr base = quintptr(m_data);
-        const quintptr from = (base + quintptr(m_released) + page - 1) & ~(page - 1);
-        const quintptr to = (base + quintptr(upTo)) & ~(page - 1);
-        if (to > from)
-            madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        releasePages(m_data + m_released, upTo - m_released);
         m_released = std::max(m_released, upTo);
-#else
-        Q_UNUSED(upTo);
-#endif
     }
 
     const char *m_data;
@@ -101,6 +111,18 @@ struct PictureSource
     QImageReader reader;
 };
 
+// The copy of a built-in picture decoded during the build, if there is one.
+QImage prescaledCopy(const QString &path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return {};
+    const QResource resource(QStringLiteral(":/prescaled/") + QFileInfo(path).fileName()
+                             + QStringLiteral(".rgb32"));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    return PrescaledPicture::view(resource.data(), resource.size());
+}
+
 } // namespace
 
 TImage::TImage(QWidget *parent, Flags flags) : QWidget(parent), m_flags(flags)
@@ -115,7 +137,7 @@ void TImage::setPicture(const QString &resourcePath)
 {
     m_path = resourcePath;
     m_pictureSize = PictureSource(resourcePath).reader.size();
-    m_scaled = QPixmap();
+    m_scaled = QImage();
     update();
 }
 
@@ -172,8 +194,8 @@ void TImage::prepare()
         return;
     // The old size goes first: it is no use for the new box, and holding it
     // through the decode would only raise the peak.
-    m_scaled = QPixmap();
-    m_scaled = QPixmap::fromImage(decode(device));
+    m_scaled = QImage();
+    m_scaled = decode(device);
     m_scaled.setDevicePixelRatio(dpr);
 #ifdef __GLIBC__
     // The decoder's working picture (up to 7 MiB) has just been freed; the
@@ -195,6 +217,17 @@ void TImage::prefetch()
 
 QImage TImage::decode(const QSize &deviceSize) const
 {
+    const QImage prescaled = prescaledCopy(m_path);
+    if (!prescaled.isNull() && prescaled.width() >= deviceSize.width()
+        && prescaled.height() >= deviceSize.height()) {
+        // At its size the copy is drawn where it lies in the program.
+        if (prescaled.size() == deviceSize)
+            return prescaled;
+        // Scaling a scaled picture down is scaling the picture: no decode.
+        QImage image = prescaled.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        releasePages(prescaled.constBits(), prescaled.sizeInBytes());
+        return image;
+    }
     PictureSource source(m_path);
     QImageReader &reader = source.reader;
     if (reader.format() == "jpeg") {
@@ -229,7 +262,7 @@ void TImage::paintEvent(QPaintEvent *event)
     // rectangles takes Qt's general (and threaded) path, ten times slower.
     for (const QRect &r : event->region()) {
         painter.setClipRect(r);
-        painter.drawPixmap(QRectF(r), m_scaled,
-                           QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        painter.drawImage(QRectF(r), m_scaled,
+                          QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QFlags>
-#include <QPixmap>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 // A picture in a box. The picture is decoded straight to the size it is
-// drawn at and kept as a ready pixmap, so a repaint is a plain copy.
+// drawn at (or taken ready from the program where it was decoded during
+// the build) and kept, so a repaint is a plain copy.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
     Flags m_flags;
     QString m_path;
     QSize m_pictureSize;
-    QPixmap m_scaled;
+    QImage m_scaled;
     int m_top = 0;
     bool m_prefetchPending = false;
 };

@@ -1,10 +1,14 @@
 #include "game/Unit1.h"
+#include "platform/PrescaledPicture.h"
 #include "platform/TButton.h"
 #include "platform/TImage.h"
 #include "platform/TTimer.h"
 
 #include <QImageReader>
+#include <QResource>
 #include <QTest>
+
+#include <cstdlib>
 
 using Flags = TImage::Flags;
 
@@ -16,11 +20,47 @@ QImage grabbed(QWidget &w)
 }
 
 // The rendered window agrees with the picture decoded for its box.
-bool showsBackground(const QImage &window, const TImage *bg, const QString &picture)
+QImage decodedFor(const QString &picture, const QSize &box)
 {
     QImageReader reader(picture);
-    reader.setScaledSize(bg->size());
-    const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+    reader.setScaledSize(box);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The copy decoded during the build, or a null image.
+QImage prescaledCopy(const QString &name)
+{
+    const QResource resource(QStringLiteral(":/prescaled/") + name + QStringLiteral(".rgb32"));
+    return PrescaledPicture::view(resource.data(), resource.size());
+}
+
+// What a background box shows: the build's copy where it is large enough
+// (scaled down to the box), else the picture decoded for the box.
+QImage expectedBackground(const QString &picture, const QSize &box)
+{
+    const QImage copy = prescaledCopy(picture.section(QLatin1Char('/'), -1));
+    if (copy.isNull() || copy.width() < box.width() || copy.height() < box.height())
+        return decodedFor(picture, box);
+    return copy.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Mean difference per colour channel.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                   + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+bool showsBackground(const QImage &window, const TImage *bg, const QString &picture)
+{
+    const QImage expected = expectedBackground(picture, bg->size());
     for (const QPoint p : {QPoint(300, 600), QPoint(500, 40), QPoint(150, 400), QPoint(600, 760)}) {
         if (window.pixel(p) != expected.pixel(p - bg->pos()))
             return false;
@@ -51,6 +91,8 @@ private slots:
     void topMovesOnlyVertically();
     void spritesFitTogether();
     void planetChangeShowsItsBackground();
+    void moonComesFromTheBuildsCopy_data();
+    void moonComesFromTheBuildsCopy();
     void crashShowsTheExplosion();
 };
 
@@ -170,6 +212,39 @@ void TestTImage::planetChangeShowsItsBackground()
     QVERIFY(showsBackground(grabbed(form), form.hintergrundvenus, QStringLiteral(":/pictures/venus.jpg")));
     form.planetaendern->click();
     QVERIFY(showsBackground(grabbed(form), form.hintergrund, QStringLiteral(":/pictures/mond.jpg")));
+}
+
+void TestTImage::moonComesFromTheBuildsCopy_data()
+{
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<double>("tolerance");
+    // Without a window frame the box is the copy's size: the very pixels
+    // of the decoder. Smaller boxes are scaled from the copy and look the
+    // same; larger ones decode the picture itself.
+    QTest::newRow("frameless window, the copy as it is") << QSize(1014, 918) << 0.0;
+    QTest::newRow("framed window, scaled from the copy") << QSize(998, 880) << 1.5;
+    QTest::newRow("narrow box, scaled from the copy") << QSize(600, 918) << 1.5;
+    QTest::newRow("larger box, decoded") << QSize(1200, 1000) << 0.0;
+    QTest::newRow("taller box, decoded") << QSize(1014, 919) << 0.0;
+}
+
+void TestTImage::moonComesFromTheBuildsCopy()
+{
+    QFETCH(QSize, box);
+    QFETCH(double, tolerance);
+    const QString moon = QStringLiteral(":/pictures/mond.jpg");
+    QCOMPARE(prescaledCopy(QStringLiteral("mond.jpg")).size(), QSize(1014, 918));
+    TImage image(nullptr, TImage::Stretch);
+    image.setPicture(moon);
+    image.resize(box);
+    const QImage shown = grabbed(image);
+    const QImage decoded = decodedFor(moon, box);
+    QCOMPARE(shown.size(), box);
+    if (tolerance == 0)
+        QCOMPARE(shown, decoded);
+    else
+        QVERIFY2(meanDifference(shown, decoded) < tolerance,
+                 qPrintable(QString::number(meanDifference(shown, decoded))));
 }
 
 void TestTImage::crashShowsTheExplosion()
