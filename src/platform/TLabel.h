@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // A text drawn straight onto whatever lies beneath: no background of its
 // own. An auto-sized label fits itself to its text, keeping left and top.
@@ -32,6 +35,10 @@ public:
     void setOnClick(std::function<void(QObject *)> handler);
     void click();
 
+    // Whether the caption is put together from glyphs shaped earlier
+    // rather than shaped as a whole.
+    bool usesShapedGlyphs() const { return m_fromGlyphs; }
+
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -39,7 +46,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Shapes the text once per change: the same glyphs serve the label's
+    class GlyphCache;
+
+    // The caption set from glyphs of the font's cache, left to right.
+    struct Glyphs
+    {
+        QList<quint32> indexes;
+        QList<QPointF> positions; // on the baseline
+        QList<int> fonts;         // the cache's number of the glyph's font
+        QList<qreal> charX;       // where each character's glyph starts
+        qreal advance = 0;
+    };
+
+    // Lays the text out once per change: the same glyphs serve the label's
     // size and every paint.
     void layOut();
     // Width of the laid-out text before the character at `same` - 1.
@@ -51,8 +70,17 @@ private:
     QColor m_color;
     bool m_autoSize = true;
     bool m_pressed = false;
+    // Most captions are made of characters shaped before; the others are
+    // shaped whole by m_layout.
+    std::shared_ptr<GlyphCache> m_cache;
+    bool m_fromGlyphs = false;
+    Glyphs m_glyphs;
     QTextLayout m_layout;
     // Where the laid-out line starts, so that the baseline lies at the
     // font's ascent.
     qreal m_lineTop = 0;
+    // Glyphs from the cache stand on the font's ascent; a glyph reaches
+    // less than a line height beyond its own room.
+    int m_ascent = 0;
+    int m_lineHeight = 0;
 };

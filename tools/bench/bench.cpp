@@ -75,6 +75,33 @@ private:
     int m_total = 0;
 };
 
+long long threadCpuNs();
+
+// Adds up the CPU time that the paint events of the watched widgets take,
+// whoever handles them (the widget or a filter installed before this one).
+class PaintClock : public QObject
+{
+public:
+    void watch(QWidget *w) { w->installEventFilter(this); }
+    long long totalNs() const { return m_ns; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        const long long t0 = threadCpuNs();
+        QCoreApplication::sendEvent(watched, event);
+        m_ns += threadCpuNs() - t0;
+        m_inside = false;
+        return true;
+    }
+
+private:
+    long long m_ns = 0;
+    bool m_inside = false;
+};
+
 // Reports once the main window has been painted for the first time, then
 // visits the other planets.
 class GameFirstPaint : public QObject
@@ -232,8 +259,9 @@ double percentile(std::vector<double> v, double p)
 }
 
 // Over the runs: the median of the times, the largest of the peaks (a run
-// whose first paint came before the window's final size decodes the Moon
-// twice), and how many runs painted first at the final size.
+// whose first paint came before the window's final size also holds a
+// scaled Moon for a moment), and how many runs painted first at the final
+// size.
 Report summarize(const std::vector<Report> &runs)
 {
     Report result;
@@ -274,6 +302,7 @@ struct Flight
     std::unique_ptr<TForm1> form;
     std::unique_ptr<NaiveBackgrounds> naive;
     PaintCounter paints;
+    PaintClock backgroundPaints;
 
     explicit Flight(bool naiveBackgrounds, int x = 0)
     {
@@ -290,6 +319,8 @@ struct Flight
             if (child->isWidgetType())
                 paints.watch(static_cast<QWidget *>(child));
         }
+        for (TImage *bg : {form->hintergrundvenus, form->hintergrundmars, form->hintergrund})
+            backgroundPaints.watch(bg);
         form->show();
         spinUntil([&] { return paints.total() > 0; });
         // Let the size settle (no window manager: no frame) and the first
@@ -338,6 +369,8 @@ struct TickFigures
     std::vector<double> wallMs, cpuMs;
     // CPU time of the handler alone and of the repaint alone.
     std::vector<double> handlerMs, repaintMs;
+    // CPU time of the backgrounds' paint events within the repaint.
+    std::vector<double> backgroundMs;
     int paintsPerTick = 0;
     // Paint events of the covered backgrounds since the window opened.
     int coveredPaints = 0;
@@ -352,6 +385,7 @@ void timedStep(Flight &flight, TickFigures &figures, int &paints)
     if (!flight.flying())
         flight.start();
     const int paintsBefore = flight.paints.total();
+    const long long backgroundBefore = flight.backgroundPaints.totalNs();
     const long long c0 = threadCpuNs();
     const long long t0 = ProbeReport::nowNs();
     flight.form->Timer1Timer(flight.form->Timer1);
@@ -364,6 +398,7 @@ void timedStep(Flight &flight, TickFigures &figures, int &paints)
     figures.cpuMs.push_back((c1 - c0) / 1e6);
     figures.handlerMs.push_back((cHandler - c0) / 1e6);
     figures.repaintMs.push_back((c1 - cHandler) / 1e6);
+    figures.backgroundMs.push_back((flight.backgroundPaints.totalNs() - backgroundBefore) / 1e6);
     flight.settle();
 }
 
@@ -698,6 +733,10 @@ int main(int argc, char *argv[])
               num(median(naive.handlerMs), 3) + " naive", "", "–", true);
     table.row("  of it the repaint, CPU, ms", num(median(real.repaintMs), 3),
               num(median(naive.repaintMs), 3) + " naive", "", "–", true);
+    const double backgrounds = median(real.backgroundMs);
+    const double naiveBackgrounds = median(naive.backgroundMs);
+    table.row("    of that the backgrounds, ms", num(backgrounds, 3), num(naiveBackgrounds, 3) + " naive",
+              num(naiveBackgrounds / backgrounds, 1) + " × less", "–", true);
 
     const bool haveCpu = cpu.contains(QStringLiteral("game_idle_pct"));
     const double idle = cpu.value("game_idle_pct", NAN);
