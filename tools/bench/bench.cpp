@@ -5,9 +5,9 @@
 //
 //   mondlandung-bench [--cpu-file=F] [--pacing-seconds=N] [--startup-runs=N]
 //                     [--ticks=N] [Google Benchmark flags]
-//   mondlandung-bench first-paint SPAWN_NS      (start-up probe, internal)
 
 #include "NaiveBackgrounds.h"
+#include "PaintCounter.h"
 #include "ProbeReport.h"
 
 #include "game/Unit1.h"
@@ -53,28 +53,6 @@ namespace {
 
 // ---------------------------------------------------------------- probes
 
-// Counts the paint events of every widget it watches.
-class PaintCounter : public QObject
-{
-public:
-    void watch(QWidget *w) { w->installEventFilter(this); }
-    int count(const QObject *w) const { return m_counts.value(w); }
-    int total() const { return m_total; }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++m_counts[watched];
-            ++m_total;
-        }
-        return false;
-    }
-
-private:
-    QHash<const QObject *, int> m_counts;
-    int m_total = 0;
-};
-
 long long threadCpuNs();
 
 // Adds up the CPU time that the paint events of the watched widgets take,
@@ -101,98 +79,6 @@ private:
     long long m_ns = 0;
     bool m_inside = false;
 };
-
-// Reports once the main window has been painted for the first time, then
-// visits the other planets.
-class GameFirstPaint : public QObject
-{
-public:
-    GameFirstPaint(TForm1 *form, long long spawnedAt) : m_form(form), m_spawnedAt(spawnedAt)
-    {
-        for (TImage *bg : {form->hintergrund, form->hintergrundmars, form->hintergrundvenus})
-            m_paints.watch(bg);
-        // The Moon covers the whole client area, so the window itself may
-        // never be painted: any control's paint starts the pass.
-        form->installEventFilter(this);
-        for (QWidget *w : form->findChildren<QWidget *>())
-            w->installEventFilter(this);
-        // A probe that never sees a paint must not hang the benchmark.
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // Every control is painted and the back buffer flushed within
-            // the same pass; a zero timer runs after it.
-            QTimer::singleShot(0, this, &GameFirstPaint::report);
-        }
-        return false;
-    }
-
-private:
-    void report()
-    {
-        using namespace ProbeReport;
-        put("first_paint_ms", (nowNs() - m_spawnedAt) / 1e6);
-        put("rss_first_kib", peakRssKiB());
-        put("client_width", m_form->width());
-        put("client_height", m_form->height());
-        put("paints_moon", m_paints.count(m_form->hintergrund));
-        put("paints_mars", m_paints.count(m_form->hintergrundmars));
-        put("paints_venus", m_paints.count(m_form->hintergrundvenus));
-        // A while later, untouched, then the pointer moves onto "Planeten
-        // ändern" and clicks it three times.
-        QTimer::singleShot(500, this, &GameFirstPaint::approach);
-    }
-
-    void approach()
-    {
-        using namespace ProbeReport;
-        put("rss_idle_kib", peakRssKiB());
-        put("final_width", m_form->width());
-        put("final_height", m_form->height());
-        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-        QCoreApplication::sendEvent(m_form->planetaendern, &enter);
-        QTimer::singleShot(300, this, &GameFirstPaint::visitPlanets);
-    }
-
-    void visitPlanets()
-    {
-        using namespace ProbeReport;
-        // What the player waits for after pressing the button.
-        for (const char *key : {"planet_mars_ms", "planet_venus_ms", "planet_moon_ms"}) {
-            const long long t0 = nowNs();
-            m_form->planetaendernClick(m_form);
-            m_form->repaint();
-            put(key, (nowNs() - t0) / 1e6);
-        }
-        put("rss_planets_kib", peakRssKiB());
-        QCoreApplication::quit();
-    }
-
-    TForm1 *m_form;
-    long long m_spawnedAt;
-    PaintCounter m_paints;
-    bool m_seen = false;
-};
-
-// The game's own start-up (as in the game's main), watched from outside.
-int runGameProbe(const char *spawnArg)
-{
-    const long long spawnedAt = ProbeReport::spawnedAtNs(spawnArg);
-    int argc = 1;
-    char name[] = "mondlandung";
-    char *argv[] = {name, nullptr};
-    TApplication Application(argc, argv);
-    Application.Initialize();
-    Application.MainFormOnTaskBar = true;
-    TForm1 *Form1 = nullptr;
-    Application.CreateForm(Form1);
-    GameFirstPaint probe(Form1, spawnedAt);
-    return Application.Run();
-}
 
 using Report = QMap<QString, double>;
 
@@ -634,8 +520,6 @@ QString num(double v, int decimals)
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 2 && std::strcmp(argv[1], "first-paint") == 0)
-        return runGameProbe(argc >= 3 ? argv[2] : nullptr);
 
     QString cpuFile;
     int pacingSeconds = 60;
@@ -669,10 +553,11 @@ int main(int argc, char *argv[])
     // Start-up and memory: separate processes, alternating, so both see the
     // same machine.
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string gameProgram = (self.parent_path() / "mondlandung-bench-game").string();
     const std::string minimalProgram = (self.parent_path() / "mondlandung-bench-minimal").string();
     std::vector<Report> gameRuns, minimalRuns;
     for (int i = 0; i < startupRuns; ++i) {
-        gameRuns.push_back(spawnProbe(self.string(), {"first-paint"}));
+        gameRuns.push_back(spawnProbe(gameProgram, {"first-paint"}));
         minimalRuns.push_back(spawnProbe(minimalProgram, {"first-paint"}));
     }
     const Report game = summarize(gameRuns);
