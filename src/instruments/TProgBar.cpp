@@ -6,7 +6,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -222,11 +224,26 @@ void TProgBar::redraw()
 
 void TProgBar::redrawValue()
 {
-    if (!m_picture.isNull() && fillWidth() == m_drawnFill && text() == m_drawnText) {
-        ++m_redraws;
+    if (m_picture.isNull() || (m_textVisible && text() != m_drawnText)) {
+        redraw();
         return;
     }
-    redraw();
+    ++m_redraws;
+    const int fill = fillWidth();
+    if (fill == m_drawnFill)
+        return;
+    // With the same text, only the track between the old and the new end
+    // of the fill changes; everything drawn there is drawn again.
+    const QRect t = track();
+    const QRect strip(t.left() + std::min(fill, m_drawnFill), t.top(), std::abs(fill - m_drawnFill),
+                      t.height());
+    {
+        QPainter p(&m_picture);
+        p.setClipRect(strip);
+        drawBar(p);
+    }
+    m_drawnFill = fill;
+    update(strip);
 }
 
 void TProgBar::drawBar(QPainter &p) const

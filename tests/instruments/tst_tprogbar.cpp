@@ -42,6 +42,8 @@ private slots:
     void bevelsFrameTrackAndEdge_data();
     void bevelsFrameTrackAndEdge();
     void matchesReferencePicture();
+    void steppedValuesEndAsDrawnAtOnce_data();
+    void steppedValuesEndAsDrawnAtOnce();
 };
 
 void TestTProgBar::fillCoversRoundedShareOfTrack_data()
@@ -210,6 +212,40 @@ void TestTProgBar::matchesReferencePicture()
     // Text smoothing may differ a little between font engines.
     QVERIFY2(differingPixels(img, reference, 48) <= 15,
              qPrintable(QString::number(differingPixels(img, reference, 48))));
+}
+
+void TestTProgBar::steppedValuesEndAsDrawnAtOnce_data()
+{
+    QTest::addColumn<bool>("textVisible");
+    QTest::addColumn<QList<double>>("values");
+    QList<double> descent, climb, withinOneNumber;
+    for (double v = 0; v <= 100.0; v += 0.2)
+        descent << v;
+    for (double v = 100; v >= -5.0; v -= 0.7)
+        climb << v;
+    for (double v = 39.5; v < 40.5; v += 0.05)
+        withinOneNumber << v;
+    QTest::newRow("a descent without text") << false << descent;
+    QTest::newRow("a climb back below zero, without text") << false << climb;
+    QTest::newRow("a descent with text") << true << descent;
+    QTest::newRow("steps within one number") << true << withinOneNumber;
+    QTest::newRow("jumps, ending within one number") << true << QList<double>{5, 80, 3, 3.2, 3.4};
+}
+
+// A value change redraws only where the fill moved, unless the text
+// changed too; the picture must be what a complete redraw gives.
+void TestTProgBar::steppedValuesEndAsDrawnAtOnce()
+{
+    QFETCH(bool, textVisible);
+    QFETCH(QList<double>, values);
+    auto stepped = fortschritt();
+    stepped->setTextVisible(textVisible);
+    for (double v : values)
+        stepped->setValue(v);
+    auto fresh = fortschritt();
+    fresh->setTextVisible(textVisible);
+    fresh->setValue(values.last());
+    QCOMPARE(picture(*stepped), picture(*fresh));
 }
 
 QTEST_MAIN(TestTProgBar)
