@@ -215,10 +215,11 @@ void TProgBar::redraw()
     m_picture.setDevicePixelRatio(dpr);
     {
         QPainter p(&m_picture);
-        drawBar(p);
+        drawBar(p, true);
     }
     m_drawnFill = fillWidth();
     m_drawnText = text();
+    m_drawnTextBox = m_textVisible ? textBox(m_drawnText) : QRect();
     update();
 }
 
@@ -240,13 +241,14 @@ void TProgBar::redrawValue()
     {
         QPainter p(&m_picture);
         p.setClipRect(strip);
-        drawBar(p);
+        // The text is laid out only where it meets the strip.
+        drawBar(p, strip.intersects(m_drawnTextBox));
     }
     m_drawnFill = fill;
     update(strip);
 }
 
-void TProgBar::drawBar(QPainter &p) const
+void TProgBar::drawBar(QPainter &p, bool withText) const
 {
     p.fillRect(rect(), m_colorMargin);
     const QRect t = track();
@@ -262,7 +264,7 @@ void TProgBar::drawBar(QPainter &p) const
     bevel(p, raised, kLight, kDark);
     outline(p, rect(), kOutline);
 
-    if (m_textVisible) {
+    if (m_textVisible && withText) {
         const QString s = text();
         p.setFont(font());
         p.setPen(m_fontColor);
@@ -271,4 +273,15 @@ void TProgBar::drawBar(QPainter &p) const
         const int top = m_textPos.y() - fm.height() / 2;
         p.drawText(left, top + fm.ascent(), s);
     }
+}
+
+QRect TProgBar::textBox(const QString &s) const
+{
+    // As drawBar places it, with a margin of half a line either side for
+    // glyphs that reach beyond their advances.
+    const QFontMetrics fm(font());
+    const int width = fm.horizontalAdvance(s);
+    const int reach = fm.height() / 2;
+    return QRect(m_textPos.x() - width / 2, m_textPos.y() - fm.height() / 2, width, fm.height())
+        .adjusted(-reach, -reach, reach, reach);
 }

@@ -71,7 +71,9 @@ private:
     // A new value: only the fill and the text depend on it, so when
     // neither changes, the picture already shows it.
     void redrawValue();
-    void drawBar(QPainter &p) const;
+    void drawBar(QPainter &p, bool withText) const;
+    // Where the text may draw pixels.
+    QRect textBox(const QString &s) const;
 
     double m_value = 0.0;
     double m_min = 0.0;
@@ -87,4 +89,5 @@ private:
 
     int m_drawnFill = -1;
     QString m_drawnText;
+    QRect m_drawnTextBox;
 };

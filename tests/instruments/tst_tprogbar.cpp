@@ -223,12 +223,12 @@ void TestTProgBar::steppedValuesEndAsDrawnAtOnce_data()
         descent << v;
     for (double v = 100; v >= -5.0; v -= 0.7)
         climb << v;
-    for (double v = 39.5; v < 40.5; v += 0.05)
+    for (double v = 49.5; v < 50.5; v += 0.05)
         withinOneNumber << v;
     QTest::newRow("a descent without text") << false << descent;
     QTest::newRow("a climb back below zero, without text") << false << climb;
     QTest::newRow("a descent with text") << true << descent;
-    QTest::newRow("steps within one number") << true << withinOneNumber;
+    QTest::newRow("steps within one number, under the text") << true << withinOneNumber;
     QTest::newRow("jumps, ending within one number") << true << QList<double>{5, 80, 3, 3.2, 3.4};
 }
 
