@@ -111,17 +111,27 @@ struct PictureSource
     QImageReader reader;
 };
 
-// The copy of a built-in picture decoded during the build, if there is one.
-QImage prescaledCopy(const QString &path)
+// The copy of a built-in picture decoded during the build, if there is one,
+// and where it lies in the program.
+struct PrescaledCopy
 {
-    if (!path.startsWith(QLatin1String(":/")))
-        return {};
-    const QResource resource(QStringLiteral(":/prescaled/") + QFileInfo(path).fileName()
-                             + QStringLiteral(".rgb32"));
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return {};
-    return PrescaledPicture::view(resource.data(), resource.size());
-}
+    explicit PrescaledCopy(const QString &path)
+    {
+        if (!path.startsWith(QLatin1String(":/")))
+            return;
+        const QResource resource(QStringLiteral(":/prescaled/") + QFileInfo(path).fileName()
+                                 + QStringLiteral(".rgb32"));
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+            return;
+        data = resource.data();
+        size = resource.size();
+        image = PrescaledPicture::view(data, size);
+    }
+
+    QImage image;
+    const uchar *data = nullptr;
+    qint64 size = 0;
+};
 
 } // namespace
 
@@ -217,15 +227,15 @@ void TImage::prefetch()
 
 QImage TImage::decode(const QSize &deviceSize) const
 {
-    const QImage prescaled = prescaledCopy(m_path);
-    if (!prescaled.isNull() && prescaled.width() >= deviceSize.width()
-        && prescaled.height() >= deviceSize.height()) {
+    const PrescaledCopy prescaled(m_path);
+    const QImage &copy = prescaled.image;
+    if (!copy.isNull() && copy.width() >= deviceSize.width() && copy.height() >= deviceSize.height()) {
         // At its size the copy is drawn where it lies in the program.
-        if (prescaled.size() == deviceSize)
-            return prescaled;
+        if (copy.size() == deviceSize)
+            return copy;
         // Scaling a scaled picture down is scaling the picture: no decode.
-        QImage image = prescaled.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        releasePages(prescaled.constBits(), prescaled.sizeInBytes());
+        QImage image = copy.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        releasePages(prescaled.data, prescaled.size);
         return image;
     }
     PictureSource source(m_path);
@@ -250,7 +260,7 @@ QImage TImage::decode(const QSize &deviceSize) const
 
 void TImage::paintEvent(QPaintEvent *event)
 {
-    // Filling the pixmap cache is the only work done here; a covered
+    // Filling the picture cache is the only work done here; a covered
     // background is thereby never decoded until it is first seen.
     prepare();
     if (m_scaled.isNull())
