@@ -81,7 +81,9 @@ public:
     const QRawFont &rawFont(int font) const { return m_rawFonts.at(font); }
 
     // False when some character or pair needs the text shaped as a whole.
-    bool lay(const QString &text, Glyphs *glyphs);
+    // The first `kept` glyphs are those of the text laid out before, which
+    // agrees with this one in its first kept + 1 characters.
+    bool lay(const QString &text, Glyphs *glyphs, qsizetype kept = 0);
 
 private:
     // font < 0: the unit does not come out as exactly one glyph.
@@ -195,24 +197,35 @@ TLabel::GlyphCache::Join TLabel::GlyphCache::join(quint32 left, quint32 right)
     return join;
 }
 
-bool TLabel::GlyphCache::lay(const QString &text, Glyphs *glyphs)
+bool TLabel::GlyphCache::lay(const QString &text, Glyphs *glyphs, qsizetype kept)
 {
-    glyphs->indexes.clear();
-    glyphs->positions.clear();
-    glyphs->fonts.clear();
-    glyphs->charX.clear();
-    qreal x = 0;
+    // Kept glyphs stand where they stood, kerned towards their unchanged
+    // right neighbour; a merged pair anywhere would shift the count.
+    if (kept <= 0 || kept >= text.size() || glyphs->indexes.size() != glyphs->charX.size()
+        || kept >= glyphs->indexes.size())
+        kept = 0;
+    glyphs->indexes.resize(kept);
+    glyphs->positions.resize(kept);
+    glyphs->fonts.resize(kept);
+    qreal x = kept ? glyphs->charX.at(kept) : 0;
+    glyphs->charX.resize(kept);
+    // No kerning to add before the first glyph laid here: a kept position
+    // already has it.
     quint32 previous = 0;
     // Looked up one character ahead: the join of a character with the next
     // serves again when both stay single.
     Join ahead;
-    for (qsizetype i = 0; i < text.size();) {
+    for (qsizetype i = kept; i < text.size();) {
         quint32 unit = text.at(i).unicode();
         const Join behind = ahead;
         if (i + 1 < text.size()) {
             ahead = join(unit, text.at(i + 1).unicode());
             if (!ahead.usable)
                 return false;
+            // A kept place was kerned for the glyph alone, not for a pair
+            // merged with what follows.
+            if (ahead.merged && i == kept && kept > 0)
+                return lay(text, glyphs, 0);
             if (ahead.merged)
                 unit = unit << 16 | text.at(i + 1).unicode();
         }
@@ -274,7 +287,8 @@ void TLabel::setCaption(const QString &caption)
     const qreal keptBefore = keptWidth(same);
     const int oldWidth = width();
     m_caption = caption;
-    layOut();
+    // The glyphs before the last unchanged character keep their places.
+    layOut(same - 1);
     adjustBounds();
     const qreal kept = keptWidth(same);
     // Glyphs may reach a little into their neighbours' room.
@@ -300,12 +314,14 @@ void TLabel::setAutoSize(bool on)
     adjustBounds();
 }
 
-void TLabel::layOut()
+void TLabel::layOut(qsizetype kept)
 {
     const QFontMetrics fm(font());
     m_ascent = fm.ascent();
     m_lineHeight = fm.height();
-    m_fromGlyphs = m_cache && m_cache->lay(m_caption, &m_glyphs);
+    // Glyphs kept from the last caption only when it was laid out the same
+    // way.
+    m_fromGlyphs = m_cache && m_cache->lay(m_caption, &m_glyphs, m_fromGlyphs ? kept : 0);
     if (m_fromGlyphs)
         return;
     m_layout.setText(m_caption);

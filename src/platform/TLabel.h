@@ -60,7 +60,8 @@ private:
 
     // Lays the text out once per change: the same glyphs serve the label's
     // size and every paint.
-    void layOut();
+    // The first `kept` glyphs may stay from the caption before.
+    void layOut(qsizetype kept = 0);
     // Width of the laid-out text before the character at `same` - 1.
     qreal keptWidth(qsizetype same) const;
     void adjustBounds();

@@ -229,7 +229,7 @@ void TestTLabel::changingCaptionsEndsAsTheLastCaptionDrawnAfresh_data()
     QTest::addColumn<QFont>("font");
     QTest::addColumn<QStringList>("captions");
 
-    QStringList time, height, velocity, fuel, extremes, mixed;
+    QStringList time, height, velocity, fuel, extremes, mixed, kerned, ligature;
     for (int i = 0; i <= 120; ++i)
         time << QStringLiteral("Zeit: %1 s").arg(number(i / 10.0, ","));
     double h = 50000, v = 1000;
@@ -250,7 +250,15 @@ void TestTLabel::changingCaptionsEndsAsTheLastCaptionDrawnAfresh_data()
           << QStringLiteral("Zeit: 1,10 s") << QStringLiteral("Zeit: 1,1\u0301 s")
           << QStringLiteral("Zeit: 1,2") << QString() << QStringLiteral("Zeit: 11,20 s");
 
+    // The last unchanged character kerned, or joined, with a changed one.
+    kerned << QStringLiteral("Wert: A1") << QStringLiteral("Wert: AV") << QStringLiteral("Wert: A1")
+           << QStringLiteral("Wert: Te") << QStringLiteral("Wert: T1") << QStringLiteral("Wert: AV");
+    ligature << QStringLiteral("Stoff1") << QStringLiteral("Stofl") << QStringLiteral("Stof1")
+             << QStringLiteral("Stofl");
+
     for (const auto &[fontName, font] : labelFonts()) {
+        QTest::addRow("%s: kerned neighbours", fontName) << font << kerned;
+        QTest::addRow("%s: joined neighbours", fontName) << font << ligature;
         QTest::addRow("%s: time counting up", fontName) << font << time;
         QTest::addRow("%s: height falling", fontName) << font << height;
         QTest::addRow("%s: velocity, comma and point", fontName) << font << velocity;
