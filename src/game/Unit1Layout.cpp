@@ -78,6 +78,9 @@ void TForm1::loadLayout()
     Ausgabe            = label(QString(), readoutFont(), clRed, {29, 202});
     lande              = image(ProportionalTransparent, "lande.gif",      {380, 100, 191, 105}, akLeftTop, true);
     landeduese         = image(ProportionalTransparent, "landeduese.gif", {380, 100, 191, 105}, akLeftTop, false);
+    // The craft with flames covers the plain craft exactly: while it is
+    // shown, the plain one need not be drawn beneath it.
+    lande->setCoveredBy(landeduese);
 
     Label1 = label(QStringLiteral("    "), Fonts::tahoma(50), clWindowText, {259, 363});
     Label1->setAutoSize(false);

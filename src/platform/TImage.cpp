@@ -258,12 +258,50 @@ QImage TImage::decode(const QSize &deviceSize) const
     return image;
 }
 
+void TImage::setCoveredBy(TImage *cover)
+{
+    m_cover = cover;
+    m_coverCheckedFor[0] = m_coverCheckedFor[1] = 0;
+    update();
+}
+
+bool TImage::isHiddenByCover()
+{
+    if (!m_cover || !m_cover->isVisible() || m_cover->geometry() != geometry())
+        return false;
+    m_cover->prepare();
+    const QImage &mine = m_scaled, &cover = m_cover->m_scaled;
+    if (mine.isNull() || cover.isNull())
+        return false;
+    if (m_coverCheckedFor[0] == mine.cacheKey() && m_coverCheckedFor[1] == cover.cacheKey())
+        return m_coverHides;
+    // Drawing is all or nothing per pixel, so a pixel drawn here is hidden
+    // exactly when the cover draws the same one.
+    bool hides = mine.size() == cover.size() && mine.depth() == 32 && cover.depth() == 32
+                 && mine.devicePixelRatio() == cover.devicePixelRatio();
+    const bool coverOpaque = !cover.hasAlphaChannel();
+    for (int y = 0; hides && !coverOpaque && y < mine.height(); ++y) {
+        const QRgb *own = reinterpret_cast<const QRgb *>(mine.constScanLine(y));
+        const QRgb *over = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+        for (int x = 0; x < mine.width(); ++x) {
+            if ((!mine.hasAlphaChannel() || qAlpha(own[x]) != 0) && qAlpha(over[x]) != 255) {
+                hides = false;
+                break;
+            }
+        }
+    }
+    m_coverCheckedFor[0] = mine.cacheKey();
+    m_coverCheckedFor[1] = cover.cacheKey();
+    m_coverHides = hides;
+    return hides;
+}
+
 void TImage::paintEvent(QPaintEvent *event)
 {
     // Filling the picture cache is the only work done here; a covered
     // background is thereby never decoded until it is first seen.
     prepare();
-    if (m_scaled.isNull())
+    if (m_scaled.isNull() || isHiddenByCover())
         return;
     QPainter painter(this);
     const qreal dpr = m_scaled.devicePixelRatio();

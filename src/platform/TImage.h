@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -38,17 +39,27 @@ public:
     // picture about to be uncovered then shows without delay.
     void prefetch();
 
+    // A sprite painted above this one in the same box, whose drawn pixels
+    // may hide all of this one's: while it is shown there and does, this
+    // one is not drawn at all.
+    void setCoveredBy(TImage *cover);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QImage decode(const QSize &deviceSize) const;
+    bool isHiddenByCover();
 
     Flags m_flags;
     QString m_path;
     QSize m_pictureSize;
     QImage m_scaled;
     int m_top = 0;
+    QPointer<TImage> m_cover;
+    // Whether the cover's picture hides this one's, for these two pictures.
+    qint64 m_coverCheckedFor[2] = {0, 0};
+    bool m_coverHides = false;
     bool m_prefetchPending = false;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/TTimer.h"
 
 #include <QImageReader>
+#include <QPalette>
 #include <QResource>
 #include <QTest>
 
@@ -94,6 +95,8 @@ private slots:
     void moonComesFromTheBuildsCopy_data();
     void moonComesFromTheBuildsCopy();
     void crashShowsTheExplosion();
+    void coveredSpriteLeftOutOnlyWhereItIsHidden_data();
+    void coveredSpriteLeftOutOnlyWhereItIsHidden();
 };
 
 void TestTImage::drawnSize_data()
@@ -261,6 +264,50 @@ void TestTImage::crashShowsTheExplosion()
     QVERIFY(differingPixels(before, after, cloud) > cloud.width() * cloud.height() / 2);
     // The lowest 47 rows of the explosion's box stay free.
     QCOMPARE(differingPixels(before, after, QRect(380, 707, 191, 46)), 0);
+}
+
+void TestTImage::coveredSpriteLeftOutOnlyWhereItIsHidden_data()
+{
+    QTest::addColumn<QString>("cover");
+    QTest::addColumn<int>("coverTop");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("flames over the craft") << "landeduese.gif" << 100 << true;
+    QTest::newRow("flames moved off the craft") << "landeduese.gif" << 140 << false;
+    QTest::newRow("a cover with see-through holes") << "exlplusion.gif" << 100 << false;
+}
+
+// Left out or not, the window shows the same: the plain craft is not drawn
+// only where the cover draws over every pixel of it.
+void TestTImage::coveredSpriteLeftOutOnlyWhereItIsHidden()
+{
+    QFETCH(QString, cover);
+    QFETCH(int, coverTop);
+    QFETCH(bool, hidden);
+    QWidget window;
+    window.resize(600, 300);
+    QPalette pal;
+    pal.setColor(QPalette::Window, QColor(10, 120, 30));
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+    const Flags sprite = TImage::Proportional | TImage::Transparent;
+    TImage craft(&window, sprite), over(&window, sprite);
+    for (TImage *image : {&craft, &over})
+        image->setGeometry(380, 100, 191, 105);
+    craft.setPicture(QStringLiteral(":/pictures/lande.gif"));
+    over.setPicture(QStringLiteral(":/pictures/") + cover);
+    over.setTop(coverTop);
+    window.show();
+    const QImage drawnBoth = grabbed(window);
+    craft.setCoveredBy(&over);
+    QCOMPARE(grabbed(window), drawnBoth);
+
+    // The craft on its own: only its background when it is left out.
+    const QImage alone = grabbed(craft);
+    int drawn = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            drawn += alone.pixel(x, y) != QColor(10, 120, 30).rgb();
+    QCOMPARE(drawn == 0, hidden);
 }
 
 QTEST_MAIN(TestTImage)
