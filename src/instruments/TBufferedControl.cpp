@@ -1,5 +1,7 @@
 #include "instruments/TBufferedControl.h"
 
+#include "platform/ExposedCopy.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,12 +36,5 @@ void TBufferedControl::paintEvent(QPaintEvent *event)
 {
     preparePicture();
     QPainter p(this);
-    const qreal dpr = m_picture.devicePixelRatio();
-    // Rectangle by rectangle, each clipped to itself: a copy through a
-    // clip of several rectangles takes Qt's much slower general path.
-    for (const QRect &r : event->region()) {
-        p.setClipRect(r);
-        p.drawPixmap(QRectF(r), m_picture,
-                     QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    }
+    copyExposed(p, event->region(), m_picture);
 }

@@ -1,5 +1,6 @@
 #include "platform/TImage.h"
 
+#include "platform/ExposedCopy.h"
 #include "platform/PrescaledPicture.h"
 
 #include <QFileInfo>
@@ -304,13 +305,5 @@ void TImage::paintEvent(QPaintEvent *event)
     if (m_scaled.isNull() || isHiddenByCover())
         return;
     QPainter painter(this);
-    const qreal dpr = m_scaled.devicePixelRatio();
-    // Rectangle by rectangle, each clipped to itself: a flight step exposes
-    // a few small scattered areas, and a copy through a clip of several
-    // rectangles takes Qt's general (and threaded) path, ten times slower.
-    for (const QRect &r : event->region()) {
-        painter.setClipRect(r);
-        painter.drawImage(QRectF(r), m_scaled,
-                          QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    }
+    copyExposed(painter, event->region(), m_scaled);
 }
