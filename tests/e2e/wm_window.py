@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""The real game under a real window manager (or weston's XWayland), as a
+player sees it: started several times, its outer size (client area plus
+the published frame) is 989 x 833 with the anchors applied; after a resize
+request and after a border drag it comes back within a short bound; a
+storm of enlargements during a flight leaves no unpainted area and costs
+no steps; closing ends it with status 0.
+
+    wm_window.py GAME WMCLOSE openbox|xfwm4|icewm|weston
+
+Exits 77 (skipped) when the window manager or a tool is not installed.
+MONDLANDUNG_WM_STARTS sets the number of starts (default 5);
+MONDLANDUNG_WM_SHOTS=DIR keeps the screenshots.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import DESIGN, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
+
+BOUND = 1.5     # seconds the window may take to come back to its size
+ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
+# Pictures larger than the design size are still decoded on the GUI thread
+# for now; until that moves off it, a lost step here is expected.
+STALLS_EXPECTED = True
+
+
+def keep(shot, name):
+    folder = os.environ.get("MONDLANDUNG_WM_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        shot.save(os.path.join(folder, name + ".ppm"))
+
+
+def check_start(game, wm, run):
+    """The outer size from the first moment, and the anchors applied."""
+    if wm == "weston":
+        check_weston_frame(game, "start %d" % run)
+    else:
+        if game.frame() is None:
+            fail("start %d: %s publishes no frame extents" % (run, wm))
+        game.settle("start %d" % run)
+    shot = game.shot()
+    keep(shot, "%s-start-%d" % (wm, run))
+    check_anchors(shot, "start %d" % run)
+
+
+def check_weston_frame(game, when):
+    """weston's XWayland publishes no frame extents; its decoration is a
+    title bar and thin borders inside an invisible shadow. The client
+    area must come out near the design size, never shrunk by the shadow."""
+    deadline = time.time() + BOUND
+    while time.time() < deadline:
+        _, _, width, height = game.client()
+        if abs(width - DESIGN[0]) <= 8 and abs(height - DESIGN[1]) <= 8:
+            break
+        time.sleep(0.02)
+    time.sleep(0.4)
+    _, _, width, height = game.client()
+    if abs(width - DESIGN[0]) > 8 or abs(height - DESIGN[1]) > 8:
+        fail("%s: client area %dx%d, the design size is %dx%d" % (when, width, height, *DESIGN))
+    return width, height
+
+
+def settle(game, wm, when):
+    if wm == "weston":
+        check_weston_frame(game, when)
+    else:
+        game.settle(when, bound=BOUND)
+
+
+def check_resize_request(game, wm):
+    game.x("xdotool", "windowsize", game.window, 700, 500)
+    settle(game, wm, "after a resize request")
+
+
+def check_drag(game, wm):
+    """Drags the bottom-right corner of the frame outwards by the pointer."""
+    x, y, width, height = game.client()
+    left, right, top, bottom = game.frame()
+    corner = (x + width + right - 1, y + height + bottom - 2)
+    game.x("xdotool", "mousemove", *corner, "sleep", "0.1", "mousedown", 1)
+    for i in range(1, 9):
+        game.x("xdotool", "mousemove", corner[0] + 20 * i, corner[1] + 15 * i, "sleep", "0.05")
+    # The window manager follows the pointer: the drag is seen.
+    dragged = game.client()[2:]
+    game.x("xdotool", "mouseup", 1)
+    if dragged == (width, height):
+        print("note: %s did not follow the drag (client stayed %dx%d)" % (wm, width, height))
+    settle(game, wm, "after a border drag")
+    if game.client()[:2] != (x, y):
+        fail("the drag moved the window from %s to %s" % ((x, y), game.client()[:2]))
+
+
+def dome_top(shot):
+    """The lander's top row: the first row, from the top, where the right
+    half of the craft shows light pixels on the dark sky."""
+    for y in range(80, 720):
+        light = sum(sum(shot.pixel(x, y)) > 360 for x in range(470, 560, 2))
+        if light >= 3:
+            return y
+    return None
+
+
+def distance(t):
+    """Distance covered without engine on the Moon after T seconds."""
+    return 1000.0 * t + 0.81 * t * t
+
+
+def check_storm(game, wm):
+    """Enlargements during a flight: each shows no unpainted area, and the
+    flight keeps pace with the wall clock."""
+    game.click(703 + game.client()[2] - DESIGN[0] + 116, 181 + 28)  # Start
+    started = time.time()
+    game.x("xdotool", "mousemove", "--window", game.window, 620, 300)
+    # Room for the enlargements on the screen, where they can be seen.
+    game.x("xdotool", "windowmove", game.window, 0, 0)
+    time.sleep(1.0)
+    before = game.shot()
+    top0 = dome_top(before)
+    stalls = []
+    for i, (width, height) in enumerate(ENLARGEMENTS):
+        game.x("xdotool", "windowsize", game.window, width, height)
+        time.sleep(0.08)
+        try:
+            shot = game.shot()
+        except xsession.ShotFailed as e:
+            fail("storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+        keep(shot, "%s-storm-%d" % (wm, i))
+        # The grey ground fills the bottom of the window, whatever its size.
+        band = (0, shot.height - 24, shot.width, shot.height)
+        if shot.unpainted(*band) > 0.02:
+            stalls.append("storm %d: %.0f %% of the bottom band is unpainted (%dx%d)"
+                          % (i, 100 * shot.unpainted(*band), shot.width, shot.height))
+    settle(game, wm, "after the storm")
+    # The last enlargement may still be being painted while pictures are
+    # decoded on the GUI thread.
+    for attempt in range(6):
+        after = game.shot()
+        try:
+            check_anchors(after, "after the storm", quiet=attempt < 5)
+            break
+        except AnchorsMissing:
+            time.sleep(0.5)
+    keep(after, "%s-after-storm" % wm)
+    top1 = dome_top(after)
+    if top0 is None or top1 is None:
+        fail("no lander found in the screenshots (%s, %s)" % (top0, top1))
+    # One pixel of the lander is 100 m of distance.
+    t0, t1 = before.taken - started, after.taken - started
+    expected = (distance(t1) - distance(t0)) / 100
+    lost = expected - (top1 - top0)
+    if lost > 3:
+        stalls.append("the flight lost %.1f steps during the storm (%.1f s of wall time)" % (lost, t1 - t0))
+    if not STALLS_EXPECTED:
+        if stalls:
+            fail("; ".join(stalls))
+    elif stalls:
+        for stall in stalls:
+            print("XFAIL: " + stall)
+    else:
+        fail("XPASS: no stall in the storm; set STALLS_EXPECTED to False")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    game_path, wmclose, wm = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
+    starts = int(os.environ.get("MONDLANDUNG_WM_STARTS", "5"))
+    if wm == "weston":
+        display, env = xsession.weston()
+    else:
+        display, env = xsession.window_manager(wm), None
+    game = None
+    try:
+        for run in range(1, starts + 1):
+            game = Game(display, game_path, env)
+            check_start(game, wm, run)
+            if run == 1:
+                check_resize_request(game, wm)
+                if wm != "weston":
+                    check_drag(game, wm)
+                check_storm(game, wm)
+            game.close()
+            game = None
+        print("%s: %d starts passed" % (wm, starts))
+    finally:
+        if game:
+            game.kill()
+        display.close()
+
+
+if __name__ == "__main__":
+    main()
