@@ -4,9 +4,10 @@ player sees it: started several times, its outer size (client area plus
 the published frame) is 989 x 833 with the anchors applied; after a resize
 request and after a border drag it comes back within a short bound; a
 storm of enlargements during a flight leaves no unpainted area and costs
-no steps; closing ends it with status 0.
+no steps; maximised and minimised it is left to the desktop and comes
+back whole; closing ends it with status 0.
 
-    wm_window.py GAME WMCLOSE openbox|xfwm4|icewm|weston
+    wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|icewm|metacity|weston
 
 Exits 77 (skipped) when the window manager or a tool is not installed.
 MONDLANDUNG_WM_STARTS sets the number of starts (default 5);
@@ -81,7 +82,9 @@ def check_drag(game, wm):
     """Drags the bottom-right corner of the frame outwards by the pointer."""
     x, y, width, height = game.client()
     left, right, top, bottom = game.frame()
-    corner = (x + width + right - 1, y + height + bottom - 2)
+    # metacity takes the drag in an invisible border outside its frame.
+    dx, dy = (3, 3) if wm == "metacity" else (-1, -2)
+    corner = (x + width + right + dx, y + height + bottom + dy)
     game.x("xdotool", "mousemove", *corner, "sleep", "0.1", "mousedown", 1)
     for i in range(1, 9):
         game.x("xdotool", "mousemove", corner[0] + 20 * i, corner[1] + 15 * i, "sleep", "0.05")
@@ -93,6 +96,42 @@ def check_drag(game, wm):
     settle(game, wm, "after a border drag")
     if game.client()[:2] != (x, y):
         fail("the drag moved the window from %s to %s" % ((x, y), game.client()[:2]))
+
+
+def painted_with_anchors(game, when):
+    """The window's picture with the anchors applied, allowing for a
+    picture still being decoded for a new size."""
+    for attempt in range(8):
+        shot = game.shot()
+        try:
+            check_anchors(shot, when, quiet=attempt < 7)
+            return shot
+        except AnchorsMissing:
+            time.sleep(0.4)
+
+
+def check_states(game, wm, wmstate):
+    """Maximised and minimised are the desktop's business: the size is
+    not pulled back meanwhile, and restored, the window is whole again."""
+    game.x(wmstate, game.window, "maximize")
+    deadline = time.time() + 5
+    while game.client()[2] <= DESIGN[0] + 100 and time.time() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.5)
+    width, height = game.client()[2:]
+    if width <= DESIGN[0] + 100:
+        fail("maximised, the window is only %dx%d" % (width, height))
+    painted_with_anchors(game, "maximised")
+    game.x(wmstate, game.window, "restore")
+    settle(game, wm, "restored after maximising")
+    painted_with_anchors(game, "restored after maximising")
+    game.x("xdotool", "windowminimize", game.window)
+    deadline = time.time() + 5
+    while "Iconic" not in game.x("xprop", "-id", game.window, "WM_STATE") and time.time() < deadline:
+        time.sleep(0.05)
+    game.x("xdotool", "windowactivate", game.window)
+    settle(game, wm, "restored after minimising")
+    painted_with_anchors(game, "restored after minimising")
 
 
 def dome_top(shot):
@@ -136,15 +175,7 @@ def check_storm(game, wm):
             stalls.append("storm %d: %.0f %% of the bottom band is unpainted (%dx%d)"
                           % (i, 100 * shot.unpainted(*band), shot.width, shot.height))
     settle(game, wm, "after the storm")
-    # The last enlargement may still be being painted while pictures are
-    # decoded on the GUI thread.
-    for attempt in range(6):
-        after = game.shot()
-        try:
-            check_anchors(after, "after the storm", quiet=attempt < 5)
-            break
-        except AnchorsMissing:
-            time.sleep(0.5)
+    after = painted_with_anchors(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
     top1 = dome_top(after)
     if top0 is None or top1 is None:
@@ -166,10 +197,11 @@ def check_storm(game, wm):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    game_path, wmclose, wm = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    game_path, wmclose, wmstate = (os.path.abspath(a) for a in sys.argv[1:4])
+    wm = sys.argv[4]
     os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
     starts = int(os.environ.get("MONDLANDUNG_WM_STARTS", "5"))
     if wm == "weston":
@@ -185,6 +217,7 @@ def main():
                 check_resize_request(game, wm)
                 if wm != "weston":
                     check_drag(game, wm)
+                    check_states(game, wm, wmstate)
                 check_storm(game, wm)
             game.close()
             game = None

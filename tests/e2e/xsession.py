@@ -97,8 +97,9 @@ def window_manager(name, width=1600, height=1200):
     """A Display with the window manager NAME running on it."""
     commands = {"openbox": ["openbox", "--sm-disable"],
                 "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
-                "icewm": ["icewm"]}
-    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", commands[name][0])
+                "icewm": ["icewm"],
+                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"]}
+    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *[c for c in commands[name] if c.isalpha()])
     display = Display(width, height)
     display.start(commands[name], log=name + ".log")
     display.wait_for_wm(name)
@@ -188,13 +189,16 @@ class Game:
         measure = (lambda: self.client()[2:]) if size else self.outer
         want = size or want
         deadline = time.time() + bound
-        while measure() != want and time.time() < deadline:
+        seen = measure()
+        while seen != want and time.time() < deadline:
             time.sleep(0.02)
-        if measure() != want:
-            fail("%s: window is %dx%d, not %dx%d within %.1f s" % (when, *measure(), *want, bound))
+            seen = measure()
+        if seen != want:
+            fail("%s: window is %dx%d, not %dx%d within %.1f s" % (when, *seen, *want, bound))
         time.sleep(0.4)
-        if measure() != want:
-            fail("%s: window left %dx%d for %dx%d" % (when, *want, *measure()))
+        seen = measure()
+        if seen != want:
+            fail("%s: window left %dx%d for %dx%d" % (when, *want, *seen))
 
     def shot(self):
         return Shot(self)
