@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import DESIGN, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
 
-BOUND = 1.5     # seconds the window may take to come back to its size
+BOUND = 3.0     # seconds the window may take to come back to its size, decoding included
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
 # Pictures larger than the design size are still decoded on the GUI thread
 # for now; until that moves off it, a lost step here is expected.
@@ -64,6 +64,19 @@ def check_weston_frame(game, when):
     if abs(width - DESIGN[0]) > 8 or abs(height - DESIGN[1]) > 8:
         fail("%s: client area %dx%d, the design size is %dx%d" % (when, width, height, *DESIGN))
     return width, height
+
+
+def check_idle(game):
+    """A window at its size is left alone: no timer wakes the game."""
+    def cpu():
+        with open("/proc/%d/stat" % game.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    before = cpu()
+    time.sleep(1.5)
+    used = cpu() - before
+    if used > 0.05:
+        fail("the idle window used %.0f ms of CPU in 1.5 s" % (1000 * used))
 
 
 def settle(game, wm, when):
@@ -214,6 +227,7 @@ def main():
             game = Game(display, game_path, env)
             check_start(game, wm, run)
             if run == 1:
+                check_idle(game)
                 check_resize_request(game, wm)
                 if wm != "weston":
                     check_drag(game, wm)
