@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import DESIGN, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
+from xsession import DESIGN, OUTER, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
 
 BOUND = 3.0     # seconds the window may take to come back to its size, decoding included
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
@@ -43,6 +43,10 @@ def check_start(game, wm, run):
     else:
         if game.frame() is None:
             fail("start %d: %s publishes no frame extents" % (run, wm))
+        # Right from the first frame the player sees.
+        first = game.outer()
+        if first != OUTER:
+            fail("start %d: the window is first shown at %dx%d" % (run, *first))
         game.settle("start %d" % run)
     shot = game.shot()
     keep(shot, "%s-start-%d" % (wm, run))
