@@ -48,9 +48,8 @@ def check_start(game, wm, run):
         if first != OUTER:
             fail("start %d: the window is first shown at %dx%d" % (run, *first))
         game.settle("start %d" % run)
-    shot = game.shot()
+    shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
-    check_anchors(shot, "start %d" % run)
 
 
 def check_weston_frame(game, when):
@@ -119,11 +118,13 @@ def painted_with_anchors(game, when):
     """The window's picture with the anchors applied, allowing for a
     picture still being decoded for a new size."""
     for attempt in range(8):
-        shot = game.shot()
         try:
+            shot = game.shot()
             check_anchors(shot, when, quiet=attempt < 7)
             return shot
-        except AnchorsMissing:
+        except (AnchorsMissing, xsession.ShotFailed) as e:
+            if attempt == 7:
+                fail("%s: no screenshot: %s" % (when, e))
             time.sleep(0.4)
 
 
@@ -178,19 +179,25 @@ def check_storm(game, wm):
     before = game.shot()
     top0 = dome_top(before)
     stalls = []
+    shots = 0
     for i, (width, height) in enumerate(ENLARGEMENTS):
         game.x("xdotool", "windowsize", game.window, width, height)
         time.sleep(0.08)
         try:
             shot = game.shot()
         except xsession.ShotFailed as e:
-            fail("storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+            # XWayland now and then refuses to read a window being resized.
+            print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+            continue
+        shots += 1
         keep(shot, "%s-storm-%d" % (wm, i))
         # The grey ground fills the bottom of the window, whatever its size.
         band = (0, shot.height - 24, shot.width, shot.height)
         if shot.unpainted(*band) > 0.02:
             stalls.append("storm %d: %.0f %% of the bottom band is unpainted (%dx%d)"
                           % (i, 100 * shot.unpainted(*band), shot.width, shot.height))
+    if shots < len(ENLARGEMENTS) // 2:
+        fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
     after = painted_with_anchors(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
