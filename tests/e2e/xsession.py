@@ -99,7 +99,8 @@ def window_manager(name, width=1600, height=1200):
                 "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
                 "icewm": ["icewm"],
                 "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"]}
-    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *[c for c in commands[name] if c.isalpha()])
+    programs = [word for word in commands[name] if not word.startswith("-")]
+    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
     display = Display(width, height)
     display.start(commands[name], log=name + ".log")
     display.wait_for_wm(name)
