@@ -6,7 +6,7 @@ set -eu
 
 build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev"
 run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
-test="xvfb xauth x11-apps xdotool imagemagick valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal"
+test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon weston xwayland valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal"
 package="dpkg-dev file lintian"
 
 wanted=""

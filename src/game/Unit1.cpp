@@ -349,5 +349,5 @@ void TForm1::Button3Click(QObject *)
 
 void TForm1::fenstergrosseTimer(QObject *)
 {
-    setOuterSize(989, 833);
+    setOuterSize(kOuterSize.width(), kOuterSize.height());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/TForm.h"
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,10 @@ class TForm1 : public TForm
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // The window's outer size, frame and title bar included, that
+    // fenstergrosse holds.
+    static constexpr QSize kOuterSize{989, 833};
 
     // Controls, owned by the window.
     TLabel *vergangenezeit = nullptr;

@@ -1,14 +1,39 @@
 #include "platform/TForm.h"
 
 #include "platform/TTimer.h"
+#include "platform/X11Window.h"
 
 #include <QEvent>
 #include <QResizeEvent>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
-TForm::TForm(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// Retries of an unconfirmed size: from 50 ms, doubling, for about 6 s in
+// all; every new size of the window starts them anew.
+constexpr int kFirstRetryMs = 50;
+constexpr int kLastRetryMs = 3200;
+// Waiting for the window manager's frame before the first show.
+constexpr int kFrameWaitMs = 200;
+
+QSize scaled(const QSize &size, qreal ratio)
+{
+    return {int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))};
+}
+
+} // namespace
+
+TForm::TForm(QWidget *parent) : QWidget(parent)
+{
+    m_unconfirmed.setSingleShot(true);
+    connect(&m_unconfirmed, &QTimer::timeout, this, [this] {
+        m_retryDue = true;
+        pokeSizeWatch();
+    });
+}
 
 void TForm::place(QWidget *control, const QRect &stored, Anchors anchors)
 {
@@ -40,18 +65,88 @@ void TForm::applyAnchors(const Anchored &a) const
         a.control->setGeometry(r);
 }
 
+bool TForm::leftToTheDesktop() const
+{
+    return windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
 void TForm::setOuterSize(int width, int height)
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    if (leftToTheDesktop())
         return;
+    if (X11Window::available() && internalWinId() && isVisible()) {
+        holdX11Size({width, height});
+        return;
+    }
+    const QMargins m = frame();
+    const QSize client(std::max(1, width - m.left() - m.right()), std::max(1, height - m.top() - m.bottom()));
+    if (client != size())
+        resize(client);
+}
+
+QMargins TForm::frame() const
+{
+    if (X11Window::available() && internalWinId()) {
+        // Before the window is mapped only a frame published in advance
+        // is known; the window manager has not put it in its frame yet.
+        const auto drawn = isVisible() ? X11Window::drawnFrame(internalWinId())
+                                       : X11Window::publishedFrame(internalWinId());
+        return drawn ? *drawn / devicePixelRatioF() : kDesignFrame;
+    }
     // The frame from the platform window itself: frameGeometry() and
     // geometry() are brought up to date at different moments, and in a
     // storm of resizes their difference can be anything, even negative,
     // which once left the window stuck at a wrong size for good.
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize client(std::max(1, width - m.left() - m.right()), std::max(1, height - m.top() - m.bottom()));
-    if (client != size())
-        resize(client);
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+// On X11 the size is compared with what the server has, not with what Qt
+// last asked for, and asked for directly: a request the window manager
+// dropped would otherwise leave Qt believing a size the window does not
+// have, painting only part of it.
+void TForm::holdX11Size(const QSize &outer)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QMargins m = X11Window::drawnFrame(internalWinId()).value_or(kDesignFrame * ratio);
+    const QSize outerPixels = scaled(outer, ratio);
+    const QSize want(std::max(1, outerPixels.width() - m.left() - m.right()),
+                     std::max(1, outerPixels.height() - m.top() - m.bottom()));
+    const QSize have = X11Window::confirmedSize(internalWinId());
+    if (have == want) {
+        m_unconfirmed.stop();
+        m_retryDelay = 0;
+        m_refused = QSize();
+        return;
+    }
+    // Asked already from this very size: the desktop refused or has not
+    // answered yet. Asking again at once on each of its notifications
+    // would go round in circles with a desktop that keeps the window
+    // smaller; ask when the next retry is due.
+    if (have == m_refused && !m_retryDue)
+        return;
+    if (have != m_refused)
+        m_retryDelay = 0;
+    m_retryDue = false;
+    m_refused = have;
+    X11Window::requestSize(internalWinId(), want);
+    m_retryDelay = m_retryDelay ? m_retryDelay * 2 : kFirstRetryMs;
+    if (m_retryDelay <= kLastRetryMs)
+        m_unconfirmed.start(m_retryDelay);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !m_shownBefore && isWindow() && X11Window::available()) {
+        // The frame known before the window is mapped: right from the
+        // first frame where the window manager tells it in advance.
+        winId();
+        X11Window::requestFrameExtents(internalWinId(), kFrameWaitMs);
+        if (m_sizeWatch)
+            m_sizeWatch->tick();
+    }
+    if (visible)
+        m_shownBefore = true;
+    QWidget::setVisible(visible);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -73,6 +168,13 @@ void TForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         pokeSizeWatch();
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (X11Window::changesWindow(eventType, message, internalWinId()))
+        pokeSizeWatch();
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TForm::pokeSizeWatch()

@@ -2,9 +2,11 @@
 
 #include "platform/Anchors.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -31,16 +33,25 @@ public:
     // Places a control at its stored rectangle and keeps it anchored.
     void place(QWidget *control, const QRect &stored, Anchors anchors = akLeftTop);
 
-    // Outer size, frame and title bar included.
+    // Outer size, frame and title bar included, as the player sees it:
+    // the frame the desktop draws, never an invisible shadow around it.
     void setOuterSize(int width, int height);
 
-    // The timer is poked whenever the window's size or state changes.
+    // The timer is poked whenever the window's geometry, frame or state
+    // changes, and again while a requested size is not confirmed.
     void watchSize(TTimer *timer) { m_sizeWatch = timer; }
+
+    // The frame counted where the desktop's cannot be told: the one the
+    // layout was made for.
+    static constexpr QMargins kDesignFrame{8, 30, 8, 8};
+
+    void setVisible(bool visible) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     struct Anchored
@@ -51,9 +62,19 @@ private:
     };
     void applyAnchors(const Anchored &a) const;
     void pokeSizeWatch();
+    bool leftToTheDesktop() const;
+    QMargins frame() const;
+    void holdX11Size(const QSize &outer);
 
     QVector<Anchored> m_anchored;
     QSize m_designSize{973, 795};
     bool m_doubleBuffered = false;
+    bool m_shownBefore = false;
     TTimer *m_sizeWatch = nullptr;
+    // Asks again while the window manager has not granted a size: it may
+    // drop requests, as some do during their own move or resize.
+    QTimer m_unconfirmed;
+    int m_retryDelay = 0;
+    bool m_retryDue = false;
+    QSize m_refused; // the size the last request was made from
 };

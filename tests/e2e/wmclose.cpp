@@ -2,25 +2,9 @@
 // a WM_DELETE_WINDOW client message. Bare Xvfb has no window manager.
 //   wmclose WINDOW-ID
 
-#include <xcb/xcb.h>
+#include "XcbAtom.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

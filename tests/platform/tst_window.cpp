@@ -240,6 +240,8 @@ void TestWindow::sizeHoldRestoresTheSize()
     // The anchors take up whatever the frame leaves of the outer size.
     QCOMPARE(form.Button1->x(), 703 + form.width() - 973);
     QVERIFY(form.fenstergrosse->Enabled());
+    // Held, the window is left alone: no tick is due.
+    QTRY_COMPARE(form.fenstergrosse->remainingTime(), -1);
 }
 
 void TestWindow::clickAreaOfTheHiddenConsole_data()

@@ -1,0 +1,306 @@
+"""An X display of its own (Xvfb, optionally with a window manager or
+weston's XWayland on top) and the game's window on it, seen from outside
+as a player sees it: client area, published frame, pixels."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE
+
+OUTER = (989, 833)
+DESIGN = (973, 795)
+BUTTON_OUTLINE = (171, 171, 171)
+#              left top  width height
+BUTTONS = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
+           "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
+           "Triebwerk": (703, 402, 233, 56), "Hilfe": (768, 24, 96, 65)}
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def skip(message):
+    print("SKIP: " + message)
+    sys.exit(SKIP)
+
+
+def need(*programs):
+    for program in programs:
+        if not shutil.which(program):
+            skip("%s is not installed" % program)
+
+
+def run(*args, env=None, check=True):
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, timeout=120, env=env)
+    if check and result.returncode != 0:
+        fail("%s: %s" % (" ".join(map(str, args[:3])), result.stderr.strip()))
+    return result.stdout
+
+
+class Display:
+    """An Xvfb server on a free display number, and what runs on it."""
+
+    def __init__(self, width, height):
+        self.work = tempfile.mkdtemp(prefix="mondlandung-x-")
+        self.children = []
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name, LC_ALL="C.UTF-8")
+        for variable in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
+            self.env.pop(variable, None)
+
+    def start(self, args, env=None, log=None):
+        out = open(os.path.join(self.work, log), "wb") if log else subprocess.DEVNULL
+        proc = subprocess.Popen(args, env=env or self.env, stdout=out, stderr=out, cwd=self.work)
+        self.children.append(proc)
+        return proc
+
+    def x(self, *args, check=True):
+        return run(*args, env=self.env, check=check)
+
+    def wait_for_wm(self, what):
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            if "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
+                time.sleep(0.3)  # it may still be setting up its other hints
+                return
+            time.sleep(0.1)
+        fail("%s did not come up" % what)
+
+    def close(self):
+        for proc in reversed(self.children + [self.xvfb]):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def window_manager(name, width=1600, height=1200):
+    """A Display with the window manager NAME running on it."""
+    commands = {"openbox": ["openbox", "--sm-disable"],
+                "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
+                "icewm": ["icewm"],
+                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"]}
+    programs = [word for word in commands[name] if not word.startswith("-")]
+    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
+    display = Display(width, height)
+    display.start(commands[name], log=name + ".log")
+    display.wait_for_wm(name)
+    return display
+
+
+def weston(width=1800, height=1400):
+    """weston on an Xvfb (its X11 backend) with XWayland: the Display, and
+    the environment that puts a program onto XWayland."""
+    need("Xvfb", "weston", "Xwayland", "xprop", "xwininfo", "xdotool", "xwd", "convert")
+    display = Display(width, height)
+    runtime = os.path.join(display.work, "runtime")
+    os.mkdir(runtime, 0o700)
+    config = os.path.join(display.work, "weston.ini")
+    with open(config, "w") as f:
+        f.write("[core]\nxwayland=true\nidle-time=0\n[shell]\npanel-position=none\n")
+    log = os.path.join(display.work, "weston.log")
+    socket = "mondlandung-" + display.name[1:]
+    env = dict(display.env, XDG_RUNTIME_DIR=runtime)
+    display.start(["weston", "--backend=x11-backend.so", "--socket=" + socket, "--use-pixman",
+                   "--width=%d" % (width - 100), "--height=%d" % (height - 100), "--config=" + config,
+                   "--log=" + log], env=env)
+    deadline = time.time() + 20
+    xwayland = None
+    while not xwayland and time.time() < deadline:
+        time.sleep(0.1)
+        if os.path.exists(log):
+            with open(log) as f:
+                for line in f:
+                    if "xserver listening on display" in line:
+                        xwayland = line.rsplit(" ", 1)[1].strip()
+    if not xwayland:
+        display.close()
+        fail("weston started no XWayland")
+    # The game on XWayland: an X client of weston's window manager.
+    env = dict(env, DISPLAY=xwayland)
+    env.pop("WAYLAND_DISPLAY", None)
+    return display, env
+
+
+class Game:
+    """The game running on a display, and its top-level window."""
+
+    def __init__(self, display, game, env=None):
+        self.display = display
+        self.env = env or display.env
+        self.err = os.path.join(display.work, "game.err")
+        with open(self.err, "wb") as err:
+            self.proc = subprocess.Popen([game], cwd=display.work, env=self.env, stderr=err)
+        self.window = ""
+        deadline = time.time() + 30
+        while not self.window and time.time() < deadline and self.proc.poll() is None:
+            self.window = self.x("xdotool", "search", "--onlyvisible", "--pid", self.proc.pid,
+                                 "--name", "^Mondlandung$", check=False).split("\n")[0]
+            if not self.window:
+                time.sleep(0.05)
+        if not self.window:
+            fail("no window (game status %s)" % self.proc.poll())
+
+    def x(self, *args, check=True):
+        return run(*args, env=self.env, check=check)
+
+    def client(self):
+        """(x, y, width, height) of the client area on the root window."""
+        info = {}
+        for line in self.x("xwininfo", "-id", self.window).splitlines():
+            key, _, value = line.strip().partition(":")
+            info[key] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def frame(self):
+        """The published frame (left, right, top, bottom), None if none."""
+        out = self.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in out:
+            return None
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def outer(self):
+        _, _, width, height = self.client()
+        left, right, top, bottom = self.frame() or (0, 0, 0, 0)
+        return width + left + right, height + top + bottom
+
+    def settle(self, when, want=OUTER, bound=2.0, size=None):
+        """Waits up to BOUND seconds for the outer size WANT (or the client
+        size SIZE), then checks it stays there."""
+        measure = (lambda: self.client()[2:]) if size else self.outer
+        want = size or want
+        deadline = time.time() + bound
+        seen = measure()
+        while seen != want and time.time() < deadline:
+            time.sleep(0.02)
+            seen = measure()
+        if seen != want:
+            fail("%s: window is %dx%d, not %dx%d within %.1f s" % (when, *seen, *want, bound))
+        time.sleep(0.4)
+        seen = measure()
+        if seen != want:
+            fail("%s: window left %dx%d for %dx%d" % (when, *want, *seen))
+
+    def shot(self):
+        return Shot(self)
+
+    def click(self, x, y):
+        self.x("xdotool", "mousemove", "--window", self.window, x, y, "click", 1)
+
+    def close(self):
+        """Closes the window as the close button does; the game must end
+        with status 0 and nothing on stderr."""
+        self.x(os.environ["MONDLANDUNG_WMCLOSE"], self.window)
+        try:
+            status = self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("closing the window did not end the game")
+        if status != 0:
+            fail("exit status %d after closing" % status)
+        with open(self.err, "rb") as err:
+            text = err.read()
+        if text:
+            fail("the game wrote to stderr: %r" % text[:500])
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class ShotFailed(Exception):
+    pass
+
+
+class Shot:
+    """A screenshot of the game's client area as RGB rows."""
+
+    def __init__(self, game):
+        xwd = subprocess.run(["xwd", "-silent", "-id", game.window], capture_output=True, timeout=60,
+                             env=game.env)
+        if xwd.returncode != 0:
+            # The server refuses to read a window that reaches off the screen.
+            raise ShotFailed(xwd.stderr.decode(errors="replace").strip())
+        xwd = xwd.stdout
+        data = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, capture_output=True,
+                              timeout=60, check=True).stdout
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":  # a comment: the window's name
+                pos = data.index(b"\n", pos)
+                continue
+            start = pos
+            while not data[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(data[start:pos])
+        pos += 1
+        if fields[0] != b"P6" or fields[3] != b"255":
+            fail("screenshot is no 8-bit PPM: %r" % fields)
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos:]
+        self.taken = time.time()
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (self.width, self.height) + self.pixels)
+
+    def differing(self, other, x0, y0, x1, y1):
+        return sum(self.pixel(x, y) != other.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
+
+    def unpainted(self, x0, y0, x1, y1):
+        """Share of pure black or white pixels in a box: what an area shows
+        that nobody painted."""
+        pixels = [self.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+        return sum(p in ((0, 0, 0), (255, 255, 255)) for p in pixels) / max(1, len(pixels))
+
+
+class AnchorsMissing(Exception):
+    pass
+
+
+def check_anchors(shot, when, scale=1.0, quiet=False):
+    """Each right-hand button's outline where the anchors put it: its stored
+    place plus the client width's difference from the design width, all
+    in the window's scale."""
+    logical_width = round(shot.width / scale)
+    dx = logical_width - DESIGN[0]
+    for name, (left, top, width, height) in BUTTONS.items():
+        edges = [int(round((left + dx) * scale)), int(round((left + dx + width) * scale)) - 1]
+        for x in edges:
+            rows = range(int((top + 10) * scale), int((top + height - 10) * scale))
+            hits = sum(any(_outline(shot.pixel(xx, y)) for xx in (x - 1, x, x + 1)) for y in rows)
+            if hits < 0.9 * len(rows):
+                if quiet:
+                    raise AnchorsMissing()
+                fail("%s: %s button has no edge at x=%d (client %dx%d)" % (when, name, x, shot.width, shot.height))
+
+
+def _outline(p):
+    return all(abs(c - o) <= 24 for c, o in zip(p, BUTTON_OUTLINE))
