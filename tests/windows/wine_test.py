@@ -63,8 +63,10 @@ class Wine:
         env.update(extra_env or {})
         return subprocess.run(["wine"] + [str(a) for a in args], env=env, **kwargs)
 
-    def popen(self, args, **kwargs):
-        return subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env, **kwargs)
+    def popen(self, args, extra_env=None, **kwargs):
+        env = dict(self.env)
+        env.update(extra_env or {})
+        return subprocess.Popen(["wine"] + [str(a) for a in args], env=env, **kwargs)
 
     def unix_path(self, windows_path):
         out = subprocess.run(["winepath", "-u", windows_path], env=self.env, check=True,
@@ -203,7 +205,7 @@ def test_window(wine, host_build, zip_file, work):
                    check=True, env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
 
     game = wine.popen([folder / "mondlandung.exe"], cwd=folder, stdout=subprocess.PIPE,
-                      stderr=subprocess.PIPE, env=dict(wine.env, LC_ALL="de_DE.UTF-8"))
+                      stderr=subprocess.PIPE, extra_env={"LC_ALL": "de_DE.UTF-8"})
     try:
         window = find_window(60)
         check(xdotool("getwindowname", window) == "Mondlandung", "caption")
