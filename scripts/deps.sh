@@ -8,7 +8,7 @@ build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev"
 run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
 test="xvfb xauth x11-apps xdotool imagemagick valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal"
 package="dpkg-dev file lintian"
-windows="g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 dpkg-dev nsis zip wine wine64 xvfb xauth xdotool x11-utils imagemagick"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick"
 
 wanted=""
 for purpose in "$@"; do
