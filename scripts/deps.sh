@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purposes:
-#   scripts/deps.sh build run test package
+#   scripts/deps.sh build run test package windows
 # Quick and silent when everything is already there.
 set -eu
 
@@ -8,6 +8,7 @@ build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev"
 run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
 test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon weston xwayland valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal"
 package="dpkg-dev file lintian"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick"
 
 wanted=""
 for purpose in "$@"; do
@@ -16,6 +17,7 @@ for purpose in "$@"; do
         run) wanted="$wanted $run" ;;
         test) wanted="$wanted $test" ;;
         package) wanted="$wanted $package" ;;
+        windows) wanted="$wanted $windows" ;;
         *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
     esac
 done

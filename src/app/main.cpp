@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -15,7 +15,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &)
     if (type == QtFatalMsg) {
         std::fputs("mondlandung: Das Fenster kann nicht geöffnet werden "
                    "(keine grafische Anzeige erreichbar).\n", stderr);
-        _exit(1);
+        // At once: the toolkit is in no state to be torn down.
+        std::fflush(stderr);
+        std::_Exit(1);
     }
 }
 

@@ -24,8 +24,10 @@ QByteArray serialize(const QImage &image)
     qToLittleEndian<quint32>(quint32(pixels.width()), out.data() + 4);
     qToLittleEndian<quint32>(quint32(pixels.height()), out.data() + 8);
     qToLittleEndian<quint32>(quint32(bytesPerLine), out.data() + 12);
+    out.resize(kHeader + bytesPerLine * pixels.height());
     for (int y = 0; y < pixels.height(); ++y)
-        out.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), bytesPerLine);
+        qToLittleEndian<quint32>(pixels.constScanLine(y), bytesPerLine / 4,
+                                 out.data() + kHeader + y * bytesPerLine);
     return out;
 }
 
@@ -41,8 +43,17 @@ QImage view(const uchar *data, qsizetype size)
         return {};
     const uchar *pixels = data + kHeader;
     QImage image(pixels, int(w), int(h), qsizetype(bytesPerLine), QImage::Format_RGB32);
-    // QImage reads its pixels as 32-bit words.
-    return quintptr(pixels) % alignof(quint32) == 0 ? image : image.copy();
+    // QImage reads its pixels as 32-bit words in the machine's byte order.
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        if (quintptr(pixels) % alignof(quint32) == 0)
+            return image;
+    }
+    QImage copy(int(w), int(h), QImage::Format_RGB32);
+    if (copy.isNull())
+        return {};
+    for (int y = 0; y < int(h); ++y)
+        qFromLittleEndian<quint32>(pixels + qsizetype(y) * bytesPerLine, w, copy.scanLine(y));
+    return copy;
 }
 
 } // namespace PrescaledPicture

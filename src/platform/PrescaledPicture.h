@@ -7,7 +7,9 @@
 // A picture decoded during the build to the size it is shown at, stored
 // with the program: drawing it needs no decoding at all. The layout is
 // "MLPX", width, height and bytes per line (32-bit little-endian each),
-// then the rows of RGB32 pixels in the machine's byte order.
+// then the rows of RGB32 pixels, each 0xffRRGGBB as a 32-bit little-endian
+// word: the file is the same whichever machine builds or reads it, and on a
+// little-endian machine it is the pixels as they lie in memory.
 namespace PrescaledPicture {
 
 QByteArray serialize(const QImage &image);

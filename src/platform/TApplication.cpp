@@ -13,12 +13,16 @@ TApplication::~TApplication()
 
 bool TApplication::canShowWindows()
 {
+#ifdef Q_OS_WIN
+    return true; // the desktop is always there, with no variable naming it
+#else
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
         return true; // offscreen, vnc, ...: the plugin needs no display
     if (platform.startsWith("wayland"))
         return !qgetenv("WAYLAND_DISPLAY").isEmpty();
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+#endif
 }
 
 void TApplication::Initialize()

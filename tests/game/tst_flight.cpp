@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using Colors::clGreen;
 using Colors::clRed;
@@ -160,8 +161,11 @@ void TestFlight::stepsAgreeBitForBitWithExtendedPrecision()
         QVERIFY2(sameBits(f.hoehe, m.h), qPrintable(QString::number(i)));
         QCOMPARE(f.treibstoff, m.fuel);
     }
-    // The comparison is only worth something if precision makes a difference.
-    QVERIFY(doubleDiverged);
+    // The comparison is only worth something if precision makes a difference:
+    // where long double is no wider than double (as on ARM or with MSVC) the
+    // game and plain double are the same arithmetic.
+    if constexpr (std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits)
+        QVERIFY(doubleDiverged);
 }
 
 void TestFlight::startWorksOnceUntilReset()

@@ -8,6 +8,7 @@
 //   MONDLANDUNG_RANDOMPLAY_SEED       first seed (default 1)
 
 #include "Replay.h"
+#include "ReplayCorpus.h"
 
 #include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
@@ -587,12 +588,15 @@ void TestRandomPlay::randomSequencesKeepTheRules()
         Player player(form, checker, cov);
         EventSource source{quint32(seed)};
         QStringList script;
+        QByteArray corpus; // the same events, with a dump now and then
         QString problem = checker.state(form);
         for (int i = 0; i < events && problem.isEmpty(); ++i) {
             const Event e = source.next(form);
             script << e.script();
+            corpus += e.script().toUtf8() + (i % 25 == 24 ? "\ndump\n" : "\n");
             problem = player.play(e);
         }
+        ReplayCorpus::save(corpus + "dump\n");
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "----- seed %d: replay with LC_ALL=de_DE.UTF-8 mondlandung-replay -----\n%s\ndump\n"
                                  "----- end of seed %d -----\n",
@@ -635,6 +639,7 @@ void TestRandomPlay::printedScriptReplaysTheSameFlight()
     QVERIFY(script.contains("# click Button3"));
     script += "dump\n";
 
+    ReplayCorpus::save(script);
     QProcess replay;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));

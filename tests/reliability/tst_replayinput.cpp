@@ -3,6 +3,8 @@
 // each time with one readable line on stderr and status 2, or carry the
 // script out; never crash, hang or print anything but JSON on stdout.
 
+#include "ReplayCorpus.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -26,6 +28,7 @@ Result replay(const QByteArray &script)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     p.setProcessEnvironment(env);
+    ReplayCorpus::save(script);
     p.start(QStringLiteral(MONDLANDUNG_REPLAY), {});
     Result r;
     if (!p.waitForStarted())

@@ -1,5 +1,7 @@
 // The replay tool's script protocol, as other tools use it.
 
+#include "ReplayCorpus.h"
+
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,7 @@ Result replay(const QByteArray &script, const QByteArray &locale = "de_DE.UTF-8"
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool picks offscreen itself
     env.remove(QStringLiteral("DISPLAY"));
     p.setProcessEnvironment(env);
+    ReplayCorpus::save(script);
     p.start(QStringLiteral(REPLAY_EXECUTABLE), {});
     p.write(script);
     p.closeWriteChannel();

@@ -4,6 +4,7 @@
 #include "Replay.h"
 
 #include "game/Unit1.h"
+#include "platform/StandardStreams.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     // Standard output carries the dumps and nothing else.
+    StandardStreams::makeBinary();
     qInstallMessageHandler(quiet);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,249 @@
+#!/bin/sh
+# Builds Mondlandung for 64-bit Windows on Debian and tests it under Wine.
+#
+#   scripts/windows.sh            Qt (once), the game, the zip and the installer
+#   scripts/windows.sh qt         only Qt for Windows (about 40 minutes, once)
+#   scripts/windows.sh test       everything above, then the tests under Wine
+#
+# Qt for Windows is built from Debian's own qt6-base source, of the same version
+# as the host Qt, into a cache outside the checkout and reused from there:
+#   MONDLANDUNG_WIN_CACHE (default ~/.cache/mondlandung-win)
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${MONDLANDUNG_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mondlandung-win}
+host_build="$root/build-win-host"
+win_build="$root/build-win"
+toolchain="$root/win/mingw-toolchain.cmake"
+jobs=${MONDLANDUNG_JOBS:-2}
+
+log() { printf '%s\n' "windows.sh: $*" >&2; }
+die() { log "$*"; exit 1; }
+
+host_qt_version() {
+    dpkg-query -W -f='${Version}' qt6-base-dev
+}
+
+# The source package is fetched through a deb-src entry for the archive the
+# binary packages already come from, so host Qt and Windows Qt are one version.
+add_deb_src() {
+    if grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+        return
+    fi
+    list=/etc/apt/sources.list.d/debian.sources
+    [ -f "$list" ] || die "no $list to derive a deb-src entry from"
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    log "adding a deb-src entry for the archive in $list"
+    sed 's/^Types: deb$/Types: deb-src/' "$list" \
+        | $sudo tee /etc/apt/sources.list.d/mondlandung-deb-src.sources >/dev/null
+    $sudo apt-get update -qq
+}
+
+qt_prefix() {
+    upstream=$(host_qt_version | sed 's/+.*//; s/-.*//')
+    echo "$cache/qt-$upstream-mingw64"
+}
+
+build_qt() {
+    prefix=$(qt_prefix)
+    stamp="$prefix/.complete"
+    version=$(host_qt_version)
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+        return
+    fi
+    "$root/scripts/deps.sh" build windows
+    add_deb_src
+    src="$cache/src"
+    mkdir -p "$src"
+    log "fetching qt6-base $version source"
+    # In a folder apt's own user may write to, so that apt downloads it sandboxed.
+    chmod 755 "$cache"
+    chown _apt "$src" 2>/dev/null || true
+    (cd "$src" && apt-get source -qq --download-only "qt6-base=$version")
+    orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
+    tree="$src/qtbase"
+    # A build that was stopped goes on where it was.
+    if [ ! -f "$tree/.unpacked" ]; then
+        rm -rf "$tree" "$src/qtbase-build"
+        mkdir -p "$tree"
+        tar -xf "$orig" -C "$tree" --strip-components=1
+        # Debian's fixes taken from later Qt releases (security fixes among
+        # them); its own packaging patches are for Linux and stay out.
+        tar -xf "$src"/qt6-base_*.debian.tar.* -C "$src" debian/patches
+        sed -n '/^# Debian specific/q; /^[^#]/p' "$src/debian/patches/series" | while read -r patch; do
+            patch -d "$tree" -p1 -s < "$src/debian/patches/$patch"
+        done
+        rm -rf "$src/debian"
+        touch "$tree/.unpacked"
+    fi
+
+    log "configuring Qt for Windows into $prefix"
+    start=$(date +%s)
+    # Only what the game uses (fonts through DirectWrite, painting through
+    # the Windows platform plugin); the third-party libraries come from Qt's
+    # own tree so nothing is needed from the MinGW sysroot beyond the runtime.
+    cmake -S "$tree" -B "$src/qtbase-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+        -DFEATURE_opengl=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_png=OFF \
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_pcre2=OFF \
+        -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF -DFEATURE_concurrent=OFF
+    log "building Qt for Windows (long: about 40 minutes on two cores)"
+    # Politely: the machine is shared, and this build is an hour's work.
+    nice -n 10 cmake --build "$src/qtbase-build" --parallel "$jobs"
+    rm -rf "$prefix"
+    cmake --install "$src/qtbase-build"
+    end=$(date +%s)
+    printf '%s\n' "$version" > "$stamp"
+    log "Qt for Windows ready in $(( (end - start) / 60 )) min, $(du -sh "$prefix" | cut -f1)"
+    rm -rf "$tree" "$src/qtbase-build"
+}
+
+mingw_runtime_dirs() {
+    dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)"
+    echo /usr/x86_64-w64-mingw32/lib
+}
+
+# prescale and helpdoc for the cross build, the Linux replay tool and the
+# test programs whose replay scripts the Wine test plays.
+build_host() {
+    "$root/scripts/deps.sh" build test windows
+    launcher=""
+    command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    cmake -S "$root" -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_TESTING=ON $launcher >/dev/null
+    nice -n 5 cmake --build "$host_build" --parallel "$jobs" --target \
+        prescale helpdoc mondlandung-replay wmclose tst_replay tst_replayinput tst_randomplay
+}
+
+build_win() {
+    prefix=$(qt_prefix)
+    cmake_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt"; }
+    # The toolchain is named again: Qt's own toolchain file would otherwise
+    # load the one Qt was built with, wherever that checkout was.
+    "$prefix/bin/qt-cmake" -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF \
+        -DMONDLANDUNG_HOST_TOOLS="$host_build" >/dev/null
+    nice -n 5 cmake --build "$win_build" --parallel "$jobs" --target mondlandung mondlandung-replay hilfe_pdf
+    version=$(cmake_version)
+    [ -n "$version" ] || die "no project version in $win_build/CMakeCache.txt"
+}
+
+# The DLLs a Windows binary loads from Qt and the MinGW runtime, found
+# recursively; what is found in neither is Windows' own.
+needed_dlls() {
+    search="$(qt_prefix)/bin $(mingw_runtime_dirs)"
+    todo="$*"
+    seen=""
+    while [ -n "$todo" ]; do
+        set -- $todo
+        file=$1
+        shift
+        todo="$*"
+        for name in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+            for dir in $search; do
+                found=$(find "$dir" -maxdepth 1 -iname "$name" | head -n 1)
+                [ -n "$found" ] || continue
+                case " $seen " in
+                    *" $found "*) ;;
+                    *) seen="$seen $found"; todo="$todo $found" ;;
+                esac
+                break
+            done
+        done
+    done
+    printf '%s\n' $seen
+}
+
+# The portable folder: the game, what it loads, its help and the licences.
+bundle() {
+    prefix=$(qt_prefix)
+    name="Mondlandung-$version-win64"
+    dist="$win_build/$name"
+    rm -rf "$dist"
+    mkdir -p "$dist/platforms" "$dist/imageformats" "$dist/styles" "$dist/Lizenzen"
+    cp "$win_build/src/mondlandung.exe" "$dist/"
+    cp "$prefix/plugins/platforms/qwindows.dll" "$dist/platforms/"
+    # JPEG backgrounds, GIF sprites, the window's ICO icon; PNG is in Qt itself.
+    for format in qjpeg qgif qico; do
+        cp "$prefix/plugins/imageformats/$format.dll" "$dist/imageformats/"
+    done
+    cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
+    for dll in $(needed_dlls "$dist/mondlandung.exe" "$dist"/*/*.dll); do
+        cp "$dll" "$dist/"
+    done
+    cp "$win_build/data/Hilfe.pdf" "$dist/"
+    cp "$root/packaging/copyright" "$dist/Lizenzen/Mondlandung.txt"
+    cp /usr/share/doc/libqt6core6/copyright "$dist/Lizenzen/Qt.txt"
+    cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$dist/Lizenzen/GCC-Laufzeitbibliotheken.txt"
+    cp /usr/share/doc/mingw-w64-common/copyright "$dist/Lizenzen/MinGW-w64.txt"
+    for licence in LGPL-3 GPL-3 GPL-2; do
+        cp "/usr/share/common-licenses/$licence" "$dist/Lizenzen/$licence.txt"
+    done
+    find "$dist" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+
+    zip_file="$win_build/$name.zip"
+    rm -f "$zip_file"
+    (cd "$win_build" && zip -qrX9 "$zip_file" "$name")
+    log "$zip_file"
+}
+
+# Install and uninstall lists of the portable folder, in NSIS' words.
+nsis_lists() {
+    files="$win_build/installer-files.nsh"
+    unfiles="$win_build/installer-unfiles.nsh"
+    (cd "$dist" && find . -type d | sort) | while read -r dir; do
+        sub=$(printf '%s' "${dir#.}" | tr / '\\')
+        printf 'SetOutPath "$INSTDIR%s"\n' "$sub"
+        find "$dist/$dir" -maxdepth 1 -type f | sort | while read -r f; do
+            printf 'File "%s"\n' "$f"
+        done
+    done > "$files"
+    {
+        (cd "$dist" && find . -type f | sort) | while read -r f; do
+            printf 'Delete "$INSTDIR%s"\n' "$(printf '%s' "${f#.}" | tr / '\\')"
+        done
+        (cd "$dist" && find . -mindepth 1 -type d | sort -r) | while read -r d; do
+            printf 'RMDir "$INSTDIR%s"\n' "$(printf '%s' "${d#.}" | tr / '\\')"
+        done
+    } > "$unfiles"
+}
+
+installer() {
+    nsis_lists
+    setup="$win_build/$name-Setup.exe"
+    makensis -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$root/assets/icons/mondlandung.ico" \
+        -DFILES="$files" -DUNFILES="$unfiles" -DOUTFILE="$setup" "$root/win/mondlandung.nsi" >/dev/null
+    log "$setup"
+}
+
+packages() {
+    build_qt
+    build_host
+    build_win
+    bundle
+    installer
+}
+
+wine_test() {
+    packages
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 "$root/tests/windows/wine_test.py" \
+        --host-build "$host_build" --win-build "$win_build" --dist "$dist" --zip "$zip_file" \
+        --installer "$setup" --qt-plugins "$(qt_prefix)/plugins" --screenshot "$win_build/windows.png"
+}
+
+step=${1:-all}
+case "$step" in
+    qt) build_qt ;;
+    all) packages ;;
+    test) wine_test ;;
+    *) die "unknown step '$step' (qt, all, test)" ;;
+esac
