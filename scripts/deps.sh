@@ -1,12 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purposes:
 #   scripts/deps.sh build run test package windows
+# build: compiler, CMake, Qt and the font the help document is set in;
+# run: what the game needs at run time; test: the tests, the benchmark and
+# the checks of the installable files, with the optional Qt plugins the
+# game must hold with (qt6-wayland); package: the Debian package;
+# windows: the Windows cross-build (scripts/windows.sh).
 # Quick and silent when everything is already there.
 set -eu
 
-build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev"
+build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core"
 run="libqt6widgets6 qt6-qpa-plugins fonts-wine fonts-dejavu-core xdg-utils"
-test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon weston xwayland valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal"
+test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon weston xwayland valgrind libbenchmark-dev desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland"
 package="dpkg-dev file lintian"
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick"
 

@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds the game and starts it.
+# Installs what is missing, builds the game (in build-run, without tests)
+# and starts it. Arguments go to the game.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh build run
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build --target mondlandung hilfe_pdf
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DBUILD_TESTING=OFF -DMONDLANDUNG_BENCH=OFF >/dev/null
+cmake --build build-run --target mondlandung hilfe_pdf
 # The help button looks for Hilfe.pdf in the working directory.
-cd build/data
+cd build-run/data
 exec ../src/mondlandung "$@"

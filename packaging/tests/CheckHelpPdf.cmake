@@ -1,6 +1,9 @@
 # Hilfe.pdf must be a PDF whose text explains every control and readout of
-# the game and gives away nothing of the hidden cheat console.
+# the game and gives away nothing of the hidden cheat console; no row of the
+# buttons' table may be torn across two pages, and the last page is no
+# leftover.
 #   cmake -DPDF=.../Hilfe.pdf -P CheckHelpPdf.cmake
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${PDF}")
     message(FATAL_ERROR "${PDF} was not built")
@@ -19,8 +22,54 @@ execute_process(COMMAND ${PDFTOTEXT} -enc UTF-8 "${PDF}" -
 if(failed)
     message(FATAL_ERROR "pdftotext cannot read ${PDF}")
 endif()
-# Line and page breaks (form feeds) fall anywhere in a phrase.
 string(ASCII 12 form_feed)
+
+# The pages' texts, blanks made plain; pdftotext ends every page with a form feed.
+string(REPLACE ";" "," paged "${text}")
+string(REGEX REPLACE "[ \t\r\n]+" " " paged "${paged}")
+string(REPLACE "${form_feed}" ";" pages "${paged}")
+list(POP_BACK pages)
+list(LENGTH pages page_count)
+function(page_of phrase out)
+    set(index 0)
+    foreach(page IN LISTS pages)
+        string(FIND "${page}" "${phrase}" at)
+        if(NOT at EQUAL -1)
+            set(${out} ${index} PARENT_SCOPE)
+            return()
+        endif()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set(${out} -1 PARENT_SCOPE)
+endfunction()
+# Each button's row, from its name to the end of its text.
+foreach(row
+        "Planeten ändern|nicht wechseln."
+        "Start Beginnt den Abstieg|wieder nach Reset."
+        "Reset Bricht|bleibt derselbe."
+        "Fallschirm raus / abwerfen|über den Fallschirm."
+        "Triebwerk an / Triebwerk aus|ersten Augenblick an."
+        "Hilfe Öffnet dieses Dokument.|geht dabei weiter.")
+    string(REPLACE "|" ";" ends "${row}")
+    list(GET ends 0 first)
+    list(GET ends 1 last)
+    page_of("${first}" first_page)
+    page_of("${last}" last_page)
+    if(first_page EQUAL -1 OR NOT first_page EQUAL last_page)
+        message(SEND_ERROR "the row \"${first}\" … \"${last}\" is not whole on one page")
+    endif()
+endforeach()
+# The last page holds at least a quarter of what the first holds.
+list(GET pages 0 first_text)
+list(GET pages -1 last_text)
+string(LENGTH "${first_text}" first_length)
+string(LENGTH "${last_text}" last_length)
+math(EXPR quarter "${first_length} / 4")
+if(page_count GREATER 1 AND last_length LESS quarter)
+    message(SEND_ERROR "the last of ${page_count} pages is nearly empty (${last_length} characters)")
+endif()
+
+# Line and page breaks (form feeds) fall anywhere in a phrase.
 string(REPLACE "${form_feed}" " " text "${text}")
 string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
 string(TOLOWER "${text}" lower_text)

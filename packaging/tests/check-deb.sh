@@ -41,9 +41,11 @@ case "$depends" in
 esac
 
 # The package installs under /usr whatever prefix the build was made for.
-path=$(dpkg-deb --fsys-tarfile "$deb" |
-       tar -xOf - ./usr/share/applications/de.mondlandung.Mondlandung.desktop | grep '^Path=')
+entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/de.mondlandung.Mondlandung.desktop)
+path=$(echo "$entry" | grep '^Path=')
 [ "$path" = "Path=/usr/share/mondlandung" ] || { echo "desktop entry has $path"; failed=1; }
+exec=$(echo "$entry" | grep '^Exec=')
+[ "$exec" = "Exec=/usr/games/mondlandung" ] || { echo "desktop entry has $exec"; failed=1; }
 
 # Prints warnings and information too; only errors fail.
 lintian --fail-on error --info "$deb" || failed=1

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "game/Unit1.h"
 #include "platform/TApplication.h"
 
@@ -25,6 +26,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &)
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = CommandLine::answer(argc, argv))
+        return *answered;
     qInstallMessageHandler(quietMessages);
     if (!TApplication::canShowWindows()) {
         std::fputs("mondlandung: Keine grafische Anzeige gefunden "

@@ -1,6 +1,8 @@
 #include "game/Unit1.h"
 
 #include "game/Accessibility.h"
+#include "game/FlightConstants.h"
+#include "game/Planets.h"
 #include "game/ReadoutFormat.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
@@ -18,6 +20,7 @@
 #include <limits>
 
 using namespace Colors;
+using namespace Flight;
 
 namespace {
 
@@ -26,15 +29,6 @@ namespace {
 using Extended = long double;
 constexpr Extended kStep = 0.1L; // s
 
-constexpr double kStartHeight = 50000;  // m
-constexpr double kLandingLimit = 15;    // m/s
-constexpr double kChuteBreaks = 150;    // m/s
-constexpr double kChuteZone = 40000;    // m of distance, below 10000 m height
-constexpr std::int32_t kEngineNeeds = 10; // l
-
-const QString kMond = QStringLiteral("mond");
-const QString kMars = QStringLiteral("mars");
-const QString kVenus = QStringLiteral("venus");
 const QString kEingefahren = QStringLiteral("eingefahren");
 const QString kAusgefahren = QStringLiteral("ausgefahren");
 const QString kAbgeworfen = QStringLiteral("abgeworfen");
@@ -43,6 +37,11 @@ const QString kKaputt = QStringLiteral("kaputt");
 const QString kLanded = QStringLiteral("Herzlichen Glückwunsch ! Die Landung war erfolgreich");
 const QString kCrashed = QStringLiteral("Die Landefähre ist Schrott");
 const QString kHeightZero = QStringLiteral("Höhe über der  Oberfläche: 0 m");
+const QString kMond = QString::fromLatin1(Planets::kFirst.planet);
+// The buttons' captions name what the next click does.
+const QString kEngineOffCaption = QStringLiteral("Triebwerk an");
+const QString kEngineOnCaption = QStringLiteral("Triebwerk aus");
+const QString kChuteStowedCaption = QStringLiteral("Fallschirm raus");
 
 // Cut towards zero. Beyond the int range (only cheating gets there) the
 // sprite simply stays at the far end instead of wrapping around.
@@ -58,18 +57,6 @@ int truncToInt(Extended v)
         return std::numeric_limits<int>::max();
     return static_cast<int>(v);
 }
-
-struct PlanetRow
-{
-    const QString *name;
-    double fallbeschleunigung, gRakete, fallschiermwirkung;
-};
-
-const PlanetRow kPlanets[] = {
-    {&kMond, 1.62, 12.0, 0.0},
-    {&kMars, 3.69, 14.0, 15.0},
-    {&kVenus, 8.87, 19.0, 24.0},
-};
 
 } // namespace
 
@@ -124,22 +111,20 @@ void TForm1::writeTime()
 
 void TForm1::loadPlanetRow()
 {
-    for (const PlanetRow &row : kPlanets) {
-        if (*row.name == planet) {
-            fallbeschleunigung = row.fallbeschleunigung;
-            gRakete = row.gRakete;
-            fallschiermwirkung = row.fallschiermwirkung;
-        }
+    if (const PlanetRow *row = Planets::find(planet)) {
+        fallbeschleunigung = row->fallbeschleunigung;
+        gRakete = row->gRakete;
+        fallschiermwirkung = row->fallschiermwirkung;
     }
 }
 
 void TForm1::FormCreate(QObject *)
 {
     setDoubleBuffered(true);
-    fallbeschleunigung = 1.62;
-    gRakete = 12.0;
-    treibstoffverbrauch = 10;
-    fallschiermwirkung = 15.0;
+    fallbeschleunigung = Planets::kFirst.fallbeschleunigung;
+    gRakete = Planets::kFirst.gRakete;
+    treibstoffverbrauch = kFuelUse;
+    fallschiermwirkung = kChuteAtStartUp;
     planet = kMond;
     resetted = true;
     fortschritt->setValue(0);
@@ -149,37 +134,27 @@ void TForm1::planetaendernClick(QObject *)
 {
     if (Timer1->Enabled())
         return;
-    if (planet == kMond) {
-        planet = kMars;
-        hintergrund->setVisible(false);
-        loadPlanetRow();
-        setCaption(QStringLiteral("Marslandung"));
-    } else if (planet == kMars) {
-        planet = kVenus;
-        hintergrundmars->setVisible(false);
-        loadPlanetRow();
-        setCaption(QStringLiteral("Venuslandung"));
-    } else {
-        planet = kMond;
-        hintergrundmars->setVisible(true);
-        hintergrund->setVisible(true);
-        loadPlanetRow();
-        setCaption(QStringLiteral("Mondlandung"));
-    }
+    const PlanetRow &row = Planets::next(planet);
+    planet = QString::fromLatin1(row.planet);
+    // Shown from the bottom up, so that no picture is uncovered on the way.
+    hintergrundmars->setVisible(row.marsShown);
+    hintergrund->setVisible(row.moonShown);
+    loadPlanetRow();
+    setCaption(QString::fromUtf8(row.caption));
 }
 
 void TForm1::Button1Click(QObject *)
 {
     if (!resetted)
         return;
-    geschwindigkeit = 1000;
-    treibstoff = 10000;
+    geschwindigkeit = kStartVelocity;
+    treibstoff = kFullTank;
     streckegeschaft = 0;
     Timer1->setEnabled(false);
     Timer1->setEnabled(true);
     Treibstoffvorrat->setPosition(treibstoff);
     fallschierm = kEingefahren;
-    fallschiermenter->setCaption(QStringLiteral("Fallschirm raus"));
+    fallschiermenter->setCaption(kChuteStowedCaption);
     resetted = false;
 }
 
@@ -206,10 +181,10 @@ void TForm1::Timer1Timer(QObject *)
     streckegeschaft = double(streckegeschaft + kStep * geschwindigkeit);
     hoehe = double(Extended(kStartHeight) - streckegeschaft);
 
-    const int landerTop = truncToInt(Extended(streckegeschaft) / 100 + 100);
+    const int landerTop = truncToInt(Extended(streckegeschaft) / kMetresPerPixel + kLanderTop);
     lande->setTop(landerTop);
     landeduese->setTop(landerTop);
-    fallschirm->setTop(truncToInt(Extended(streckegeschaft) / 100 + 24));
+    fallschirm->setTop(truncToInt(Extended(streckegeschaft) / kMetresPerPixel + kChuteTop));
 
     writeHeight();
     writeVelocity();
@@ -217,8 +192,8 @@ void TForm1::Timer1Timer(QObject *)
     writeTime();
 
     Treibstoffvorrat->setPosition(treibstoff);
-    tarro->setValue(double(Extended(geschwindigkeit) / 1000));
-    fortschritt->setValue(double(100 - Extended(hoehe) / 500));
+    tarro->setValue(double(Extended(geschwindigkeit) / kMetresPerKilometre));
+    fortschritt->setValue(double(100 - Extended(hoehe) / kMetresPerPercent));
 
     if (hoehe < 0) {
         if (geschwindigkeit >= kLandingLimit) {
@@ -239,38 +214,38 @@ void TForm1::Timer1Timer(QObject *)
 
 void TForm1::Button4Click(QObject *)
 {
-    treibstoff = 10000;
+    treibstoff = kFullTank;
     zeit = 0;
     hoehe = kStartHeight;
-    geschwindigkeit = 1000;
+    geschwindigkeit = kStartVelocity;
     streckegeschaft = 0;
     Timer1->setEnabled(false);
     writeHeight();
-    lande->setTop(100);
-    landeduese->setTop(100);
+    lande->setTop(kLanderTop);
+    landeduese->setTop(kLanderTop);
     writeVelocity();
     writeFuel();
     writeTime();
     Ausgabe->setFontColor(clRed);
     triebwerk = false;
     landeduese->setVisible(false);
-    Button2->setCaption(QStringLiteral("Triebwerk an"));
+    Button2->setCaption(kEngineOffCaption);
     Treibstoffvorrat->setPosition(treibstoff);
     Ausgabe->setCaption(QString());
-    tarro->setValue(geschwindigkeit / 1000);
+    tarro->setValue(geschwindigkeit / kMetresPerKilometre);
     console->setVisible(false);
     cheateingabe->setVisible(false);
     lande->setVisible(true);
     exlplusion->setVisible(false);
     loadPlanetRow();
-    fallschiermenter->setCaption(QStringLiteral("Fallschirm raus"));
+    fallschiermenter->setCaption(kChuteStowedCaption);
     fortschritt->setValue(0);
-    fallschirm->setTop(24);
+    fallschirm->setTop(kChuteTop);
     fallschirm->setVisible(false);
     fallschierm = kEingefahren;
     resetted = true;
     fallschirmreparation->setEnabled(false);
-    treibstoffverbrauch = 10;
+    treibstoffverbrauch = kFuelUse;
 }
 
 void TForm1::Button2Click(QObject *)
@@ -278,12 +253,12 @@ void TForm1::Button2Click(QObject *)
     if (triebwerk) {
         triebwerk = false;
         landeduese->setVisible(false);
-        Button2->setCaption(QStringLiteral("Triebwerk an"));
+        Button2->setCaption(kEngineOffCaption);
     } else {
         triebwerk = true;
         if (!exlplusion->Visible()) {
             landeduese->setVisible(true);
-            Button2->setCaption(QStringLiteral("Triebwerk aus"));
+            Button2->setCaption(kEngineOnCaption);
         }
     }
 }
@@ -329,8 +304,8 @@ void TForm1::cheateingabeClick(QObject *)
     if (code == QLatin1String("zub"))
         gRakete = gRakete * 2;
     if (code == QLatin1String("jox")) {
-        lande->setTop(600);
-        landeduese->setTop(600);
+        lande->setTop(kTouchdownTop);
+        landeduese->setTop(kTouchdownTop);
         Ausgabe->setFontColor(clGreen);
         Ausgabe->setCaption(kLanded);
         distanz->setCaption(kHeightZero);

@@ -4,6 +4,9 @@
 
 #include "game/Unit1.h"
 
+#include "game/FlightConstants.h"
+#include "game/Planets.h"
+
 #include "instruments/InstrumentSetup.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
@@ -36,7 +39,7 @@ QFont buttonFont(bool bold = true) { return Fonts::smallFonts(27, bold); }
 
 void TForm1::loadLayout()
 {
-    setCaption(QStringLiteral("Mondlandung"));
+    setCaption(QString::fromUtf8(Planets::kFirst.caption));
     setDesignSize({973, 795});
     resize(973, 795);
     setFont(Fonts::tahoma(11));
@@ -76,8 +79,8 @@ void TForm1::loadLayout()
     treibstoffmenge    = label(QStringLiteral("Treibstoff: 10000 l"), readoutFont(), clWhite, {25, 139});
     geschwindigkeitaus = label(QStringLiteral("Geschwindigkeit: 1000 m/s"), readoutFont(), clWhite, {25, 105});
     Ausgabe            = label(QString(), readoutFont(), clRed, {29, 202});
-    lande              = image(ProportionalTransparent, "lande.gif",      {380, 100, 191, 105}, akLeftTop, true);
-    landeduese         = image(ProportionalTransparent, "landeduese.gif", {380, 100, 191, 105}, akLeftTop, false);
+    lande              = image(ProportionalTransparent, "lande.gif",      {380, Flight::kLanderTop, 191, 105}, akLeftTop, true);
+    landeduese         = image(ProportionalTransparent, "landeduese.gif", {380, Flight::kLanderTop, 191, 105}, akLeftTop, false);
     // The craft with flames covers the plain craft exactly: while it is
     // shown, the plain one need not be drawn beneath it.
     lande->setCoveredBy(landeduese);
@@ -97,13 +100,13 @@ void TForm1::loadLayout()
     place(fortschritt, {25, 725, 265, 28}, akLeftBottom);
 
     Label2             = label(QStringLiteral("Fortschritt in % : "), readoutFont(), clWhite, {25, 688});
-    fallschirm         = image(StretchedTransparent, "fallschirm.gif", {424, 24, 105, 151}, akLeftTop, false);
+    fallschirm         = image(StretchedTransparent, "fallschirm.gif", {424, Flight::kChuteTop, 105, 151}, akLeftTop, false);
 
     Button1            = button(QStringLiteral("Start"), buttonFont(), {703, 181, 233, 56}, akTopRight);
     Button2            = button(QStringLiteral("Triebwerk an"), buttonFont(), {703, 402, 233, 56}, akTopRight);
     Button4            = button(QStringLiteral("Reset"), buttonFont(), {703, 243, 233, 56}, akTopRight);
 
-    Treibstoffvorrat = new TProgressBar(this, 0, 10000, 10000);
+    Treibstoffvorrat = new TProgressBar(this, 0, Flight::kFullTank, Flight::kFullTank);
     place(Treibstoffvorrat, {703, 472, 233, 56}, akTopRight);
 
     console = new TEdit(this, font());

@@ -9,8 +9,7 @@
 
 namespace {
 
-// The gauge's face takes the desktop colour, which this platform does not
-// have; black is the classic default desktop colour.
+// The gauge's face is black, the background colour of the window's layout.
 const QColor kDesktopBackground(0, 0, 0);
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <QFont>
 #include <QString>
 
-// The layout names fonts of another desktop ("Tahoma", "Small Fonts").
-// These give the nearest font available here at the same pixel height.
+// The layout is drawn in "Tahoma" and "Small Fonts", which most Linux
+// systems lack. These give the nearest font installed at the same pixel
+// height.
 namespace Fonts {
 
 // Family used for "Tahoma": Wine's metric-compatible Tahoma when Debian's

@@ -352,7 +352,7 @@ void TstAssetFormats::jpeg()
         QCOMPARE(j.hSamp[2], 1);
         QCOMPARE(j.vSamp[2], 1);
     }
-    // same order of magnitude as the originals (the build embeds them)
+    // within 30 % of the size the picture is made for (the build embeds it)
     QVERIFY2(d.size() > approxBytes * 0.7 && d.size() < approxBytes * 1.3,
              qPrintable(QStringLiteral("%1 bytes").arg(d.size())));
     QImage img;
@@ -437,7 +437,7 @@ void TstAssetFormats::gif()
     QCOMPARE(bx1, opaque.x1);
     QCOMPARE(by1, opaque.y1);
     QCOMPARE(index0, usesIndex0);
-    // about as many distinct opaque colours as the originals
+    // about as many distinct opaque colours as the sprite is made with
     QVERIFY2(used.size() >= colours * 0.9 && used.size() <= colours * 1.1,
              qPrintable(QStringLiteral("%1 colours").arg(used.size())));
     QSet<quint32> rgbs;

@@ -7,6 +7,7 @@
 #include "platform/TEdit.h"
 #include "platform/TLabel.h"
 #include "platform/TTimer.h"
+#include "WindowPixels.h"
 #include "Replay.h"
 
 #include <QLocale>
@@ -91,10 +92,14 @@ void TestBadInput::hostileTextHasNoEffect()
 {
     QFETCH(QString, text);
     TForm1 &f = *form;
+    const QImage hidden = WindowPixels::shot(f);
     f.Label1->click();
     f.console->setText(text);
     QCOMPARE(f.console->Text(), text); // kept as given, nothing cut or cleaned
-    QVERIFY(!f.grab().isNull());       // and it can be laid out and drawn
+    // and it can be laid out and drawn: the field covers the picture behind it.
+    const QRect box = f.console->geometry();
+    QVERIFY2(WindowPixels::differing(hidden, WindowPixels::shot(f), box) > box.width() * box.height() / 2,
+             "the console is not drawn");
 
     // Submitting it changes nothing but the console's visibility.
     const QByteArray before = Replay::dumpJson(f);

@@ -15,6 +15,7 @@
 #include "platform/TImage.h"
 #include "platform/TLabel.h"
 #include "platform/TTimer.h"
+#include "WindowPixels.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -83,15 +84,33 @@ void cheat(TForm1 &f, const QString &code)
     f.cheateingabe->click();
 }
 
+// The window draws its picture: the height readout in white over the
+// background, and the lander where it is.
+void checkDrawn(TForm1 &f)
+{
+    const QImage img = WindowPixels::shot(f);
+    QCOMPARE(img.size(), f.size());
+    QVERIFY2(WindowPixels::near(img, f.distanz->geometry(), Qt::white, 16) >= 20, "no readout drawn");
+    if (!f.lande->Visible())
+        return;
+    const QRect lander = f.lande->geometry();
+    const QImage plain = img.copy(lander);
+    f.lande->setVisible(false);
+    const QImage without = WindowPixels::shot(f).copy(lander);
+    f.lande->setVisible(true);
+    QVERIFY2(WindowPixels::differing(plain, without, plain.rect()) > lander.width() * lander.height() / 10,
+             "no lander drawn");
+}
+
 // Shows the window, lets it take its run-time size and paints it, so that
 // the pictures are decoded for that size before any heap is counted.
 void showPainted(TForm1 &f)
 {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QTRY_COMPARE(f.frameGeometry().size(), QSize(989, 833));
+    QTRY_COMPARE(f.frameGeometry().size(), TForm1::kOuterSize);
     QCoreApplication::processEvents();
-    QVERIFY(!f.grab().isNull());
+    checkDrawn(f);
 }
 
 // The window must still take events: a posted timer fires and the real
@@ -108,7 +127,7 @@ void checkWindowAnswers(TForm1 &f)
     f.Button1->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.zeit > 0, 60000);
     QVERIFY(f.distanz->Caption().startsWith(QStringLiteral("Höhe über der  Oberfläche: 4")));
-    QVERIFY(!f.grab().isNull());
+    checkDrawn(f);
     f.Button4->click();
 }
 

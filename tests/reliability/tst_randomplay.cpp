@@ -10,6 +10,8 @@
 #include "Replay.h"
 #include "ReplayCorpus.h"
 
+#include "game/FlightConstants.h"
+#include "game/Planets.h"
 #include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
 #include "platform/Colors.h"
@@ -229,28 +231,6 @@ int truncClamped(long double v)
     return int(v);
 }
 
-struct PlanetRow
-{
-    const char *planet, *caption;
-    double g, engine, chute;
-    bool moon, mars; // upper backgrounds shown
-};
-
-const PlanetRow kPlanets[] = {
-    {"mond", "Mondlandung", 1.62, 12.0, 0.0, true, true},
-    {"mars", "Marslandung", 3.69, 14.0, 15.0, false, true},
-    {"venus", "Venuslandung", 8.87, 19.0, 24.0, false, false},
-};
-
-const PlanetRow *rowOf(const QString &planet)
-{
-    for (const PlanetRow &row : kPlanets) {
-        if (planet == QLatin1String(row.planet))
-            return &row;
-    }
-    return nullptr;
-}
-
 // What a tick must have done, known from the state just before it.
 struct BeforeTick
 {
@@ -320,23 +300,25 @@ public:
         if (f.Ausgabe->FontColor() != Colors::clRed && f.Ausgabe->FontColor() != Colors::clGreen)
             return QStringLiteral("Ausgabe colour %1").arg(f.Ausgabe->FontColor().name());
 
-        const PlanetRow *row = rowOf(f.planet);
+        const PlanetRow *row = Planets::find(f.planet);
         if (!row)
             return QStringLiteral("planet \"%1\"").arg(f.planet);
-        if (f.Caption() != QLatin1String(row->caption))
+        if (f.Caption() != QString::fromUtf8(row->caption))
             return QStringLiteral("caption \"%1\" on planet %2").arg(f.Caption(), f.planet);
-        if (f.hintergrund->Visible() != row->moon || f.hintergrundmars->Visible() != row->mars
+        if (f.hintergrund->Visible() != row->moonShown || f.hintergrundmars->Visible() != row->marsShown
             || !f.hintergrundvenus->Visible())
             return QStringLiteral("wrong background for %1").arg(f.planet);
-        if (f.fallbeschleunigung != row->g)
+        if (f.fallbeschleunigung != row->fallbeschleunigung)
             return QStringLiteral("gravity %1 on %2").arg(f.fallbeschleunigung).arg(f.planet);
-        // The Moon's parachute value is 15 until the first planet change or Reset.
-        if (f.fallschiermwirkung != row->chute && !(row->chute == 0 && f.fallschiermwirkung == 15))
+        // The Moon's parachute value is the start-up one until the first
+        // planet change or Reset.
+        if (f.fallschiermwirkung != row->fallschiermwirkung
+            && !(row == &Planets::kFirst && f.fallschiermwirkung == Flight::kChuteAtStartUp))
             return QStringLiteral("parachute braking %1 on %2").arg(f.fallschiermwirkung).arg(f.planet);
         int exp = 0;
-        const double mantissa = std::frexp(f.gRakete / row->engine, &exp);
+        const double mantissa = std::frexp(f.gRakete / row->gRakete, &exp);
         if (!(std::isinf(f.gRakete) || (mantissa == 0.5 && exp >= 1)))
-            return QStringLiteral("engine %1 is no doubling of %2").arg(f.gRakete).arg(row->engine);
+            return QStringLiteral("engine %1 is no doubling of %2").arg(f.gRakete).arg(row->gRakete);
 
         for (const auto &[label, rx] : {std::pair{f.vergangenezeit, &m_time}, std::pair{f.distanz, &m_height},
                                         std::pair{f.geschwindigkeitaus, &m_speed},
@@ -611,6 +593,10 @@ void TestRandomPlay::randomSequencesKeepTheRules()
           "%lld parachutes broken, %lld restored, %lld help requests",
           sequences, events, cov.ticks, cov.crashes, cov.landings, cov.winningCodes, cov.chutesBroken,
           cov.chutesRestored, cov.helpRequests);
+    // Sequences that never reach the ground would leave the touchdown
+    // unchecked.
+    QVERIFY2(cov.landings > 0, "no sequence ended in a landing");
+    QVERIFY2(cov.crashes > 0, "no sequence ended in a crash");
 }
 
 // The script a failing seed prints must bring the replay tool to exactly

@@ -18,6 +18,8 @@ if [ "${1:-}" != "--inside" ]; then
     for tool in xvfb-run xdotool; do
         command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/deps.sh test)" >&2; exit 1; }
     done
+    # Measures what the source says now, never an older build.
+    cmake --build "$build" --target mondlandung mondlandung-bench >/dev/null
     # Wide enough for the game's and the naive window side by side.
     exec xvfb-run -a -s "-screen 0 2048x1024x24 -nolisten tcp" "$0" --inside "$build" "$seconds"
 fi

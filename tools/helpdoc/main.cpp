@@ -60,9 +60,11 @@ int main(int argc, char *argv[])
         QPdfWriter writer(outputPath);
         writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
         writer.setCreator(QStringLiteral("Mondlandung"));
+        // print() keeps a margin of 2 cm on every side of the page and sets
+        // the page numbers in the bottom one; a page margin of the writer's
+        // would come on top of it.
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
-        // print() paginates and numbers the pages at the bottom.
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         document.print(&writer);
     }
 
