@@ -224,11 +224,17 @@ void GlyphRunCache::draw(QPainter &painter, const Glyphs &g, qreal baseline, con
     qsizetype to = from;
     while (to < count && g.positions.at(to).x() - reach <= area.right() + 1)
         ++to;
-    // One run per font, drawn straight from the arrays.
+    // Of those, only the glyphs whose ink meets the area, in runs of
+    // neighbours in one font, drawn straight from the arrays.
+    const auto meets = [&](qsizetype i) { return ink(g, i, baseline).intersects(area); };
     QGlyphRun run;
     for (qsizetype start = from; start < to;) {
+        if (!meets(start)) {
+            ++start;
+            continue;
+        }
         qsizetype end = start + 1;
-        while (end < to && g.fonts.at(end) == g.fonts.at(start))
+        while (end < to && g.fonts.at(end) == g.fonts.at(start) && meets(end))
             ++end;
         run.setRawFont(m_rawFonts.at(g.fonts.at(start)));
         run.setRawData(g.indexes.constData() + start, g.positions.constData() + start, int(end - start));

@@ -34,7 +34,7 @@ void TProgressBar::setPosition(int position)
         update();
 }
 
-bool TProgressBar::fillMoved(int value) const
+bool TProgressBar::fillMoved(int value)
 {
     // The rule QProgressBar itself repaints by: at the ends, or once the
     // fill has moved by a chunk since its last paint.
@@ -42,14 +42,17 @@ bool TProgressBar::fillMoved(int value) const
         return false;
     if (value == minimum() || value == maximum())
         return true;
-    QStyleOptionProgressBar option;
-    initStyleOption(&option);
-    const int chunk = style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this);
-    const QRect groove = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+    if (m_measuredFor != size()) {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const QRect groove = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+        m_chunk = style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this);
+        m_grooveLength = orientation() == Qt::Horizontal ? groove.width() : groove.height();
+        m_measuredFor = size();
+    }
     const qint64 difference = std::abs(qint64(value) - m_painted);
     const qint64 steps = qint64(maximum()) - minimum();
-    const int length = orientation() == Qt::Horizontal ? groove.width() : groove.height();
-    return difference * length > qint64(chunk) * steps;
+    return difference * m_grooveLength > qint64(m_chunk) * steps;
 }
 
 void TProgressBar::paintEvent(QPaintEvent *event)

@@ -19,8 +19,12 @@ protected:
 
 private:
     // Whether the bar would look different from its last paint.
-    bool fillMoved(int value) const;
+    bool fillMoved(int value);
 
     int m_position = 0;
     int m_painted = 0;
+    // The style's chunk and groove, asked again only for another size.
+    QSize m_measuredFor;
+    int m_chunk = 0;
+    int m_grooveLength = 0;
 };
