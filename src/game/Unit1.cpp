@@ -4,7 +4,6 @@
 #include "game/FlightConstants.h"
 #include "game/Planets.h"
 #include "game/ReadoutFormat.h"
-#include "game/WindowGeometry.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
 #include "platform/Colors.h"
