@@ -11,6 +11,28 @@ namespace ReadoutFormat {
 // "-0,00"; from 11 integer digits on in scientific form ("1,5E12").
 QString fixed2(double x, const QString &decimalSeparator);
 
+// One readout's text, prefix + number + suffix, rewritten in place: a
+// flight step writes its readouts without allocating.
+class Readout
+{
+public:
+    Readout(const QString &prefix, const QString &suffix, const QString &decimalSeparator);
+
+    // The texts stay valid until the next write but one.
+    const QString &fixed2(double x);
+    const QString &integer(std::int32_t value);
+
+private:
+    QString &next();
+    const QString &write(const QString &number);
+
+    QString m_prefix;
+    QString m_suffix;
+    QString m_separator;
+    QString m_texts[2];
+    int m_current = 0;
+};
+
 // Decimal digits, no separators.
 QString integer(std::int32_t value);
 

@@ -60,9 +60,15 @@ int truncToInt(Extended v)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : TForm(parent)
+TForm1::TForm1(QWidget *parent)
+    : TForm(parent),
+      m_heightText(QStringLiteral("Höhe über der  Oberfläche: "), QStringLiteral(" m"),
+                   ReadoutFormat::systemDecimalSeparator()),
+      m_velocityText(QStringLiteral("Geschwindigkeit: "), QStringLiteral(" m/s"),
+                     ReadoutFormat::systemDecimalSeparator()),
+      m_fuelText(QStringLiteral("Treibstoffmenge: "), QStringLiteral(" l"), QString()),
+      m_timeText(QStringLiteral("Zeit: "), QStringLiteral(" s"), ReadoutFormat::systemDecimalSeparator())
 {
-    m_decimalSeparator = ReadoutFormat::systemDecimalSeparator();
     Accessibility::install();
     loadLayout();
     wireEvents();
@@ -84,29 +90,24 @@ void TForm1::wireEvents()
     fenstergrosse->setOnTimer([this](QObject *s) { fenstergrosseTimer(s); });
 }
 
-QString TForm1::F(double x) const
-{
-    return ReadoutFormat::fixed2(x, m_decimalSeparator);
-}
-
 void TForm1::writeHeight()
 {
-    distanz->setCaption(QStringLiteral("Höhe über der  Oberfläche: ") + F(hoehe) + QStringLiteral(" m"));
+    distanz->setCaption(m_heightText.fixed2(hoehe));
 }
 
 void TForm1::writeVelocity()
 {
-    geschwindigkeitaus->setCaption(QStringLiteral("Geschwindigkeit: ") + F(geschwindigkeit) + QStringLiteral(" m/s"));
+    geschwindigkeitaus->setCaption(m_velocityText.fixed2(geschwindigkeit));
 }
 
 void TForm1::writeFuel()
 {
-    treibstoffmenge->setCaption(QStringLiteral("Treibstoffmenge: ") + ReadoutFormat::integer(treibstoff) + QStringLiteral(" l"));
+    treibstoffmenge->setCaption(m_fuelText.integer(treibstoff));
 }
 
 void TForm1::writeTime()
 {
-    vergangenezeit->setCaption(QStringLiteral("Zeit: ") + F(zeit) + QStringLiteral(" s"));
+    vergangenezeit->setCaption(m_timeText.fixed2(zeit));
 }
 
 void TForm1::loadPlanetRow()

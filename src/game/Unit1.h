@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ReadoutFormat.h"
+#include "game/WindowGeometry.h"
 #include "platform/TForm.h"
 
 #include <QSize>
@@ -26,7 +28,7 @@ public:
 
     // The window's outer size, frame and title bar included, that
     // fenstergrosse holds.
-    static constexpr QSize kOuterSize{989, 833};
+    static constexpr QSize kOuterSize = WindowGeometry::kOuterSize;
 
     // Controls, owned by the window.
     TLabel *vergangenezeit = nullptr;
@@ -91,12 +93,14 @@ private:
     void loadLayout();
     void wireEvents();
     void loadPlanetRow();
-    QString F(double x) const;
     // The four readouts in their run-time formats.
     void writeHeight();
     void writeVelocity();
     void writeFuel();
     void writeTime();
 
-    QString m_decimalSeparator;
+    ReadoutFormat::Readout m_heightText;
+    ReadoutFormat::Readout m_velocityText;
+    ReadoutFormat::Readout m_fuelText;
+    ReadoutFormat::Readout m_timeText;
 };

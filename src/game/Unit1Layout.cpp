@@ -6,6 +6,7 @@
 
 #include "game/FlightConstants.h"
 #include "game/Planets.h"
+#include "game/WindowGeometry.h"
 
 #include "instruments/InstrumentSetup.h"
 #include "instruments/TMeter.h"
@@ -40,8 +41,8 @@ QFont buttonFont(bool bold = true) { return Fonts::smallFonts(27, bold); }
 void TForm1::loadLayout()
 {
     setCaption(QString::fromUtf8(Planets::kFirst.caption));
-    setDesignSize({973, 795});
-    resize(973, 795);
+    setDesignSize(WindowGeometry::kDesignSize);
+    resize(WindowGeometry::kDesignSize);
     setFont(Fonts::tahoma(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, clBtnFace);
@@ -73,7 +74,7 @@ void TForm1::loadLayout()
     //                                                     left  top  width height
     hintergrundvenus   = image(Stretched, "venus.jpg",      {0,   0,   976, 800}, akAll, true);
     hintergrundmars    = image(Stretched, "mars.jpg",       {0,   0,   976, 800}, akAll, true);
-    hintergrund        = image(Stretched, "mond.jpg",       {-16, -33, 998, 880}, akAll, true);
+    hintergrund        = image(Stretched, "mond.jpg",       WindowGeometry::kMoonBox, akAll, true);
     vergangenezeit     = label(QStringLiteral("Zeit: 0,0 s"), readoutFont(), clWhite, {25, 39});
     distanz            = label(QStringLiteral("Höhe über Oberfläche: 50000 m"), readoutFont(), clWhite, {25, 69});
     treibstoffmenge    = label(QStringLiteral("Treibstoff: 10000 l"), readoutFont(), clWhite, {25, 139});

@@ -7,50 +7,36 @@
 
 #include <QString>
 
-namespace {
-
-// The gauge's face is black, the background colour of the window's layout.
-const QColor kDesktopBackground(0, 0, 0);
-
-} // namespace
-
 void setupTarro(TMeter *meter)
 {
-    meter->setMeterMinValue(0.0);
-    meter->setMeterMaxValue(1.3);
-    meter->setMeterNrTicks(3);
-    meter->setMeterDecPlaces(1);
-    meter->setMeterShortTicks(true);
-    meter->setMeterScaleLine(true);
-    meter->setScaleVisible(true);
-    meter->setColorBakG(kDesktopBackground);
-    meter->setColorScale(Colors::clRed);
-    meter->setFont(Fonts::tahoma(11));
-    meter->setFontColor(Colors::clRed);
-    meter->setFontCaption(Fonts::tahoma(11));
-    meter->setFontCaptionColor(Colors::clRed);
-    meter->setCaption(QStringLiteral("Geschwindigkeit in  km/s"));
-
-    TNeedleLayout needle;
-    needle.PercentNeedleLength = 100;
-    needle.HeadSize = 20;
-    needle.HeadAngle = 30;
-    needle.HeadMidLeng = 20;
-    needle.Thickness = 0;
-    needle.ColorBody = Colors::clRed;
-    needle.ColorOutline = Colors::clRed;
-    needle.ShadowDx = 0;
-    needle.ShadowDy = 0;
-    needle.ShadowColor = Colors::clGray;
-    needle.Visible = true;
-    meter->setNeedleLayout(needle);
-
-    meter->setColorCover(Colors::clSilver);
-    meter->setRimTop(5);
-    meter->setRimBottom(5);
-    meter->setRimSide(5);
-    meter->setAnchorCovered(true);
-    meter->setAnchorSize(24);
+    TMeterLayout layout;
+    layout.MinValue = 0.0;
+    layout.MaxValue = 1.3;
+    layout.NrTicks = 3;
+    layout.DecPlaces = 1;
+    layout.ShortTicks = true;
+    layout.ScaleLine = true;
+    layout.ScaleVisible = true;
+    layout.ColorBakG = Colors::clBackground;
+    layout.ColorScale = Colors::clRed;
+    layout.ColorCover = Colors::clSilver;
+    layout.RimTop = 5;
+    layout.RimBottom = 5;
+    layout.RimSide = 5;
+    layout.AnchorSize = 24;
+    layout.Caption = QStringLiteral("Geschwindigkeit in  km/s");
+    layout.Font = Fonts::tahoma(11);
+    layout.FontColor = Colors::clRed;
+    layout.FontCaption = Fonts::tahoma(11);
+    layout.FontCaptionColor = Colors::clRed;
+    layout.Needle.PercentNeedleLength = 100;
+    layout.Needle.HeadSize = 20;
+    layout.Needle.HeadAngle = 30;
+    layout.Needle.HeadMidLeng = 20;
+    layout.Needle.ColorBody = Colors::clRed;
+    layout.Needle.ColorOutline = Colors::clRed;
+    layout.Needle.Visible = true;
+    meter->setMeterLayout(layout);
     meter->setValue(1.0);
 }
 

@@ -1,5 +1,7 @@
 #include "instruments/TMeter.h"
 
+#include "platform/Colors.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
@@ -30,8 +32,8 @@ constexpr double kLabelGap = 15.0;
 constexpr double kNeedleGap = 4.0;
 
 // Bevel and frame lines of the black-white-gray scheme.
-const QColor kShadow(128, 128, 128);
-const QColor kLight(255, 255, 255);
+const QColor &kShadow = Colors::clGray;
+const QColor &kLight = Colors::clWhite;
 
 double radians(double degrees)
 {
@@ -150,7 +152,6 @@ struct TMeter::Geometry
 
 TMeter::TMeter(QWidget *parent) : TBufferedControl(parent)
 {
-    m_fontCaption = font();
     // Every pixel of the rectangle is drawn: nothing beneath need be.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(sizeHint());
@@ -166,7 +167,8 @@ void TMeter::setValue(double value)
     // Compared before limiting: a value off the scale redraws every time.
     if (value == m_value)
         return;
-    m_value = value > m_maxValue ? m_maxValue : (value >= m_minValue ? value : m_minValue);
+    const double low = m_layout.MinValue, high = m_layout.MaxValue;
+    m_value = value > high ? high : (value >= low ? value : low);
     redraw();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_value);
@@ -174,128 +176,12 @@ void TMeter::setValue(double value)
     }
 }
 
-void TMeter::setMeterMinValue(double value)
+void TMeter::setMeterLayout(const TMeterLayout &layout)
 {
-    if (!assign(m_minValue, value))
+    if (!assign(m_layout, layout))
         return;
-    m_value = std::clamp(m_value, m_minValue, std::max(m_minValue, m_maxValue));
+    m_value = std::clamp(m_value, layout.MinValue, std::max(layout.MinValue, layout.MaxValue));
     configure();
-}
-
-void TMeter::setMeterMaxValue(double value)
-{
-    if (!assign(m_maxValue, value))
-        return;
-    m_value = std::clamp(m_value, std::min(m_minValue, m_maxValue), m_maxValue);
-    configure();
-}
-
-void TMeter::setMeterNrTicks(int count)
-{
-    if (assign(m_nrTicks, count))
-        configure();
-}
-
-void TMeter::setMeterDecPlaces(int places)
-{
-    if (assign(m_decPlaces, places))
-        configure();
-}
-
-void TMeter::setMeterShortTicks(bool on)
-{
-    if (assign(m_shortTicks, on))
-        configure();
-}
-
-void TMeter::setMeterScaleLine(bool on)
-{
-    if (assign(m_scaleLine, on))
-        configure();
-}
-
-void TMeter::setScaleVisible(bool on)
-{
-    if (assign(m_scaleVisible, on))
-        configure();
-}
-
-void TMeter::setColorBakG(const QColor &color)
-{
-    if (assign(m_colorBakG, color))
-        configure();
-}
-
-void TMeter::setColorScale(const QColor &color)
-{
-    if (assign(m_colorScale, color))
-        configure();
-}
-
-void TMeter::setColorCover(const QColor &color)
-{
-    if (assign(m_colorCover, color))
-        configure();
-}
-
-void TMeter::setRimTop(int px)
-{
-    if (assign(m_rimTop, px))
-        configure();
-}
-
-void TMeter::setRimBottom(int px)
-{
-    if (assign(m_rimBottom, px))
-        configure();
-}
-
-void TMeter::setRimSide(int px)
-{
-    if (assign(m_rimSide, px))
-        configure();
-}
-
-void TMeter::setAnchorCovered(bool on)
-{
-    if (assign(m_anchorCovered, on))
-        configure();
-}
-
-void TMeter::setAnchorSize(int radius)
-{
-    if (assign(m_anchorSize, radius))
-        configure();
-}
-
-void TMeter::setCaption(const QString &caption)
-{
-    if (assign(m_caption, caption))
-        configure();
-}
-
-void TMeter::setFontColor(const QColor &color)
-{
-    if (assign(m_fontColor, color))
-        configure();
-}
-
-void TMeter::setFontCaption(const QFont &font)
-{
-    if (assign(m_fontCaption, font))
-        configure();
-}
-
-void TMeter::setFontCaptionColor(const QColor &color)
-{
-    if (assign(m_fontCaptionColor, color))
-        configure();
-}
-
-void TMeter::setNeedleLayout(const TNeedleLayout &layout)
-{
-    if (assign(m_needle, layout))
-        configure();
 }
 
 void TMeter::preparePicture()
@@ -311,8 +197,8 @@ TMeter::Geometry TMeter::dialGeometry() const
     g.pivot = QPoint(width() / 2, height() - kPivotAboveBottom);
     g.radius = std::min((width() / 2.0 - kScaleInset) * kEndsToRadius,
                         double(height() - kRadiusHeadroom));
-    g.minValue = m_minValue;
-    g.maxValue = m_maxValue;
+    g.minValue = m_layout.MinValue;
+    g.maxValue = m_layout.MaxValue;
     return g;
 }
 
@@ -355,7 +241,7 @@ QRect TMeter::compose()
         QPainter p(&m_picture);
         p.setClipRect(area);
         p.drawPixmap(0, 0, m_face);
-        drawNeedles(p, shape);
+        drawNeedle(p, shape);
         p.drawPixmap(0, 0, m_cover);
     }
     m_shape = shape;
@@ -379,16 +265,17 @@ void TMeter::drawLayers()
     const Geometry g = dialGeometry();
     {
         QPainter p(&m_face);
-        p.fillRect(rect(), m_colorBakG);
-        if (m_scaleVisible)
+        p.fillRect(rect(), m_layout.ColorBakG);
+        if (m_layout.ScaleVisible)
             drawScale(p, g);
-        if (!m_caption.isEmpty()) {
-            p.setFont(m_fontCaption);
-            p.setPen(m_fontCaptionColor);
+        const QString &caption = m_layout.Caption;
+        if (!caption.isEmpty()) {
+            p.setFont(m_layout.FontCaption);
+            p.setPen(m_layout.FontCaptionColor);
             const QFontMetrics fm = p.fontMetrics();
             const int top = g.pivot.y() - qRound(g.radius / 3.0) - fm.height() / 2;
-            const int left = g.pivot.x() - fm.horizontalAdvance(m_caption) / 2;
-            p.drawText(left, top + fm.ascent(), m_caption);
+            const int left = g.pivot.x() - fm.horizontalAdvance(caption) / 2;
+            p.drawText(left, top + fm.ascent(), caption);
         }
     }
     m_cover.fill(Qt::transparent);
@@ -403,30 +290,22 @@ void TMeter::drawLayers()
 TMeter::NeedleShape TMeter::needleShape(const Geometry &g) const
 {
     NeedleShape shape;
-    if (!m_needle.Visible)
+    const TNeedleLayout &needle = m_layout.Needle;
+    if (!needle.Visible)
         return shape;
     const double a = g.angle(m_value);
-    const double length = (g.radius - kNeedleGap) * m_needle.PercentNeedleLength / 100.0;
+    const double length = (g.radius - kNeedleGap) * needle.PercentNeedleLength / 100.0;
     const QPointF tip = g.pointF(length, a);
     // From the tip back towards the pivot, then turned for the barbs.
     const auto back = [&](double rho, double turn) {
         const double b = radians(a + 180.0 + turn);
         return (tip + QPointF(rho * std::cos(b), -rho * std::sin(b))).toPoint();
     };
-    const double half = m_needle.HeadAngle / 2.0;
-    const QPoint rear = back(m_needle.HeadMidLeng, 0.0);
-    if (m_needle.Thickness <= 0) {
-        shape.shaft = QPolygon({g.pivot, rear});
-    } else {
-        const double t = m_needle.Thickness / 2.0;
-        const double n = radians(a + 90.0);
-        const QPointF side(t * std::cos(n), -t * std::sin(n));
-        const QPointF root(g.pivot), end(rear);
-        shape.shaft = QPolygon({(root + side).toPoint(), (end + side).toPoint(),
-                                (end - side).toPoint(), (root - side).toPoint()});
-    }
-    shape.head = QPolygon({tip.toPoint(), back(m_needle.HeadSize, half), rear,
-                           back(m_needle.HeadSize, -half)});
+    const double half = needle.HeadAngle / 2.0;
+    const QPoint rear = back(needle.HeadMidLeng, 0.0);
+    shape.shaft = QLine(g.pivot, rear);
+    shape.head = QPolygon({tip.toPoint(), back(needle.HeadSize, half), rear,
+                           back(needle.HeadSize, -half)});
     return shape;
 }
 
@@ -434,34 +313,22 @@ QRect TMeter::needleBounds(const NeedleShape &shape) const
 {
     if (shape.head.isEmpty())
         return {};
-    QRect box = shape.shaft.boundingRect() | shape.head.boundingRect();
-    if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0)
-        box |= box.translated(m_needle.ShadowDx, m_needle.ShadowDy);
+    const QRect shaft = QRect(shape.shaft.p1(), shape.shaft.p2()).normalized();
     // The pen's own width and the half-pixel shift of wide pens.
-    return box.adjusted(-2, -2, 2, 2) & rect();
-}
-
-void TMeter::drawNeedles(QPainter &p, const NeedleShape &shape) const
-{
-    if (shape.head.isEmpty())
-        return;
-    if (m_needle.ShadowDx != 0 || m_needle.ShadowDy != 0) {
-        drawNeedle(p, shape, QPoint(m_needle.ShadowDx, m_needle.ShadowDy),
-                   m_needle.ShadowColor, m_needle.ShadowColor);
-    }
-    drawNeedle(p, shape, QPoint(), m_needle.ColorBody, m_needle.ColorOutline);
+    return (shaft | shape.head.boundingRect()).adjusted(-2, -2, 2, 2) & rect();
 }
 
 void TMeter::drawScale(QPainter &p, const Geometry &g) const
 {
     const double r = g.radius;
-    const ScaleSteps steps = scaleSteps(m_maxValue - m_minValue, m_nrTicks);
+    const double minValue = m_layout.MinValue, maxValue = m_layout.MaxValue;
+    const ScaleSteps steps = scaleSteps(maxValue - minValue, m_layout.NrTicks);
 
     p.save();
     alignStrokes(p);
-    p.setPen(QPen(m_colorScale, 1.0));
+    p.setPen(QPen(m_layout.ColorScale, 1.0));
     p.setBrush(Qt::NoBrush);
-    if (m_scaleLine) {
+    if (m_layout.ScaleLine) {
         const int R = qRound(r);
         p.drawArc(QRect(g.pivot.x() - R, g.pivot.y() - R, 2 * R, 2 * R),
                   qRound((kStartAngle - kSweep) * 16), qRound(kSweep * 16));
@@ -471,13 +338,13 @@ void TMeter::drawScale(QPainter &p, const Geometry &g) const
         return;
     }
     // Ticks are counted in whole steps so that 1.3 / 0.05 still hits 26.
-    const auto firstIndex = [&](double step) { return std::ceil(m_minValue / step - 1e-9); };
-    const auto lastIndex = [&](double step) { return std::floor(m_maxValue / step + 1e-9); };
+    const auto firstIndex = [&](double step) { return std::ceil(minValue / step - 1e-9); };
+    const auto lastIndex = [&](double step) { return std::floor(maxValue / step + 1e-9); };
     const auto tick = [&](double value, int length) {
         const double a = g.angle(value);
         p.drawLine(g.point(r, a), g.point(r - length, a));
     };
-    if (m_shortTicks) {
+    if (m_layout.ShortTicks) {
         const double minor = steps.major / steps.minorPerMajor;
         for (double i = firstIndex(minor); i <= lastIndex(minor); ++i) {
             if (std::fmod(i, steps.minorPerMajor) != 0.0)
@@ -490,17 +357,17 @@ void TMeter::drawScale(QPainter &p, const Geometry &g) const
 
     // Labels sit inside the ticks, kept clear of them by the size of the
     // scale's end value written out.
-    p.setFont(font());
-    p.setPen(m_fontColor);
+    p.setFont(m_layout.Font);
+    p.setPen(m_layout.FontColor);
     const QLocale c = QLocale::c();
     const QFontMetrics fm = p.fontMetrics();
-    const QString widest = c.toString(m_maxValue, 'f', m_decPlaces);
+    const QString widest = c.toString(maxValue, 'f', m_layout.DecPlaces);
     const double w = fm.horizontalAdvance(widest);
     const double h = fm.height();
     for (double i = firstIndex(steps.major); i <= lastIndex(steps.major); ++i) {
         const double value = i * steps.major;
         // 0 * a negative step is -0, which would read "-0.0".
-        const QString text = c.toString(value == 0.0 ? 0.0 : value, 'f', m_decPlaces);
+        const QString text = c.toString(value == 0.0 ? 0.0 : value, 'f', m_layout.DecPlaces);
         const double a = radians(g.angle(value));
         const int cx = qRound(g.pivot.x() + (r - w / 2 - kLabelGap) * std::cos(a));
         const int cy = qRound(g.pivot.y() - (r - h / 2 - kLabelGap) * std::sin(a));
@@ -510,18 +377,15 @@ void TMeter::drawScale(QPainter &p, const Geometry &g) const
     }
 }
 
-void TMeter::drawNeedle(QPainter &p, const NeedleShape &shape, QPoint offset,
-                        const QColor &body, const QColor &outline) const
+void TMeter::drawNeedle(QPainter &p, const NeedleShape &shape) const
 {
+    if (shape.head.isEmpty())
+        return;
     p.save();
     alignStrokes(p);
-    p.translate(offset);
-    p.setPen(QPen(outline, 1.0));
-    p.setBrush(body);
-    if (shape.shaft.size() == 2)
-        p.drawLine(shape.shaft.point(0), shape.shaft.point(1));
-    else
-        p.drawPolygon(shape.shaft);
+    p.setPen(QPen(m_layout.Needle.ColorOutline, 1.0));
+    p.setBrush(m_layout.Needle.ColorBody);
+    p.drawLine(shape.shaft);
     p.drawPolygon(shape.head);
     p.restore();
 }
@@ -530,16 +394,18 @@ void TMeter::drawCover(QPainter &p, const Geometry &g) const
 {
     const int w = width();
     const int h = height();
-    p.fillRect(0, 0, m_rimSide, h, m_colorCover);
-    p.fillRect(w - m_rimSide, 0, m_rimSide, h, m_colorCover);
-    p.fillRect(0, 0, w, m_rimTop, m_colorCover);
-    p.fillRect(0, h - m_rimBottom, w, m_rimBottom, m_colorCover);
+    const int side = m_layout.RimSide, top = m_layout.RimTop, bottom = m_layout.RimBottom;
+    const QColor &cover = m_layout.ColorCover;
+    p.fillRect(0, 0, side, h, cover);
+    p.fillRect(w - side, 0, side, h, cover);
+    p.fillRect(0, 0, w, top, cover);
+    p.fillRect(0, h - bottom, w, bottom, cover);
 
-    const QRect dial(m_rimSide, m_rimTop, w - 2 * m_rimSide, h - m_rimTop - m_rimBottom);
+    const QRect dial(side, top, w - 2 * side, h - top - bottom);
     const int px = g.pivot.x();
     const int py = g.pivot.y();
-    const int a = m_anchorSize;
-    const bool cap = m_anchorCovered && a > 0;
+    const int a = m_layout.AnchorSize;
+    const bool cap = a > 0;
     // Sunken dial: shadow along the top and left, light along the bottom
     // and right; the cap breaks the bottom line.
     hLine(p, dial.left(), dial.top(), dial.width() - 1, kShadow);
@@ -553,7 +419,7 @@ void TMeter::drawCover(QPainter &p, const Geometry &g) const
     }
 
     if (cap)
-        drawCap(p, g.pivot, a, dial.bottom() + 1, m_colorCover);
+        drawCap(p, g.pivot, a, dial.bottom() + 1, cover);
 }
 
 void TMeter::drawFrame(QPainter &p) const

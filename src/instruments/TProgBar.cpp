@@ -1,5 +1,7 @@
 #include "instruments/TProgBar.h"
 
+#include "platform/Colors.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
@@ -13,9 +15,9 @@
 namespace {
 
 // Bevel lines of the black-white-gray scheme.
-const QColor kOutline(128, 128, 128);
-const QColor kLight(255, 255, 255);
-const QColor kDark(0, 0, 0);
+const QColor &kOutline = Colors::clGray;
+const QColor &kLight = Colors::clWhite;
+const QColor &kDark = Colors::clBlack;
 
 // Rounds halves to the even neighbour without relying on the FPU's mode.
 double roundHalfEven(double x)

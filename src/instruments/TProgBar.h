@@ -2,6 +2,8 @@
 
 #include "instruments/TBufferedControl.h"
 
+#include "platform/Colors.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -79,13 +81,13 @@ private:
     double m_min = 0.0;
     double m_max = 100.0;
     QMargins m_margins{4, 4, 4, 4};
-    QColor m_colorMargin = QColor(192, 192, 192);
-    QColor m_colorBackGnd = QColor(128, 128, 128);
-    QColor m_colorMin = Qt::black;
+    QColor m_colorMargin = Colors::clSilver;
+    QColor m_colorBackGnd = Colors::clGray;
+    QColor m_colorMin = Colors::clBlack;
     bool m_textVisible = true;
     int m_textDecPlaces = 0;
     QPoint m_textPos{14, 14};
-    QColor m_fontColor = Qt::red;
+    QColor m_fontColor = Colors::clRed;
 
     int m_drawnFill = -1;
     QString m_drawnText;

@@ -14,6 +14,8 @@ inline const QColor clGray{128, 128, 128};
 inline const QColor clSilver{192, 192, 192};
 inline const QColor clWindowText{0, 0, 0};
 inline const QColor clBtnFace{240, 240, 240};
+// The gauge's face: black, the background colour of the window's layout.
+inline const QColor clBackground{0, 0, 0};
 
 // Name of a named colour ("clRed"), or "#rrggbb" for any other.
 inline QString colorName(const QColor &c)

@@ -27,3 +27,23 @@ void copyExposed(QPainter &painter, const QRegion &exposed, const Picture &pictu
             painter.drawPixmap(QRectF(r), picture, source);
     }
 }
+
+// The same for a picture of another size, shown scaled into `target` for a
+// moment until the picture of the right size is ready.
+inline void scaleExposed(QPainter &painter, const QRegion &exposed, const QImage &picture,
+                         const QRect &target)
+{
+    if (target.isEmpty())
+        return;
+    const qreal sx = qreal(picture.width()) / target.width();
+    const qreal sy = qreal(picture.height()) / target.height();
+    for (const QRect &exposedRect : exposed) {
+        const QRect r = exposedRect & target;
+        if (r.isEmpty())
+            continue;
+        painter.setClipRect(r);
+        const QRectF source((r.left() - target.left()) * sx, (r.top() - target.top()) * sy,
+                            r.width() * sx, r.height() * sy);
+        painter.drawImage(QRectF(r), picture, source);
+    }
+}

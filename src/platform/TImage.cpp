@@ -1,27 +1,16 @@
 #include "platform/TImage.h"
 
 #include "platform/ExposedCopy.h"
-#include "platform/PrescaledPicture.h"
+#include "platform/PictureStore.h"
 
-#include <QFileInfo>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResource>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -33,106 +22,6 @@ int truncated(double v)
 {
     return static_cast<int>(std::trunc(v));
 }
-
-// Hands clean pages of the program's image back to the system; they are
-// simply read in again if they are needed once more.
-void releasePages(const void *data, qsizetype size)
-{
-#ifdef Q_OS_LINUX
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
-    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
-
-// Reads a built-in picture straight from the program's image and hands
-// the pages already read back to the system as it goes: the Moon's 3.4 MiB
-// are needed once, while decoding, and would otherwise stay resident for
-// the rest of the run. They are clean pages of the program file, so
-// reading them again (after a resize) simply loads them anew. Not a
-// QBuffer: Qt's JPEG reader would take a QBuffer's bytes directly.
-class ReleasingReader : public QIODevice
-{
-public:
-    ReleasingReader(const uchar *data, qint64 size)
-        : m_data(reinterpret_cast<const char *>(data)), m_size(size)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    qint64 size() const override { return m_size; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 at = pos();
-        const qint64 n = std::clamp<qint64>(m_size - at, 0, maxSize);
-        std::memcpy(data, m_data + at, size_t(n));
-        release(at + n);
-        return n;
-    }
-
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    void release(qint64 upTo)
-    {
-        constexpr qint64 kStep = 256 * 1024;
-        if (upTo - m_released < kStep && upTo < m_size)
-            return;
-        releasePages(m_data + m_released, upTo - m_released);
-        m_released = std::max(m_released, upTo);
-    }
-
-    const char *m_data;
-    qint64 m_size;
-    qint64 m_released = 0;
-};
-
-// A reader for a picture, from the program's image where it can.
-struct PictureSource
-{
-    explicit PictureSource(const QString &path)
-    {
-        const QResource resource(path);
-        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
-            device = std::make_unique<ReleasingReader>(resource.data(), resource.size());
-            reader.setDevice(device.get());
-        } else {
-            reader.setFileName(path);
-        }
-    }
-
-    std::unique_ptr<QIODevice> device;
-    QImageReader reader;
-};
-
-// The copy of a built-in picture decoded during the build, if there is one,
-// and where it lies in the program.
-struct PrescaledCopy
-{
-    explicit PrescaledCopy(const QString &path)
-    {
-        if (!path.startsWith(QLatin1String(":/")))
-            return;
-        const QResource resource(QStringLiteral(":/prescaled/") + QFileInfo(path).fileName()
-                                 + QStringLiteral(".rgb32"));
-        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-            return;
-        data = resource.data();
-        size = resource.size();
-        image = PrescaledPicture::view(data, size);
-    }
-
-    QImage image;
-    const uchar *data = nullptr;
-    qint64 size = 0;
-};
 
 } // namespace
 
@@ -147,7 +36,7 @@ TImage::TImage(QWidget *parent, Flags flags) : QWidget(parent), m_flags(flags)
 void TImage::setPicture(const QString &resourcePath)
 {
     m_path = resourcePath;
-    m_pictureSize = PictureSource(resourcePath).reader.size();
+    m_pictureSize = PictureStore::pictureSize(resourcePath);
     m_scaled = QImage();
     update();
 }
@@ -189,9 +78,14 @@ QSize TImage::drawnSize(const QSize &picture, const QSize &box, Flags flags)
     return {dw, dh};
 }
 
+QSize TImage::wantedSize() const
+{
+    return DrawnSize() * devicePixelRatioF();
+}
+
 bool TImage::isPrepared() const
 {
-    const QSize device = DrawnSize() * devicePixelRatioF();
+    const QSize device = wantedSize();
     return m_scaled.isNull() ? device.isEmpty() : m_scaled.size() == device;
 }
 
@@ -199,20 +93,65 @@ void TImage::prepare()
 {
     if (m_path.isEmpty() || isPrepared())
         return;
-    const qreal dpr = devicePixelRatioF();
-    const QSize device = DrawnSize() * dpr;
+    const QSize device = wantedSize();
     if (device.isEmpty())
         return;
+    if (!PictureStore::fromCopy(m_path, device)) {
+        // Until the decoder is done, the picture held (or the build's copy)
+        // is shown scaled: the window never waits and never shows a hole.
+        if (m_scaled.isNull())
+            m_scaled = PictureStore::prescaledCopy(m_path);
+        if (!m_scaled.isNull()) {
+            decodeInBackground();
+            return;
+        }
+    }
     // The old size goes first: it is no use for the new box, and holding it
     // through the decode would only raise the peak.
     m_scaled = QImage();
-    m_scaled = decode(device);
-    m_scaled.setDevicePixelRatio(dpr);
-#ifdef __GLIBC__
-    // The decoder's working picture (up to 7 MiB) has just been freed; the
-    // allocator would keep the pages for reuse that never comes.
-    malloc_trim(0);
-#endif
+    m_scaled = PictureStore::decode(m_path, device, m_flags & Transparent);
+    m_scaled.setDevicePixelRatio(devicePixelRatioF());
+}
+
+void TImage::decodeInBackground()
+{
+    if (m_decoding)
+        return;
+    m_decoding = true;
+    const QString path = m_path;
+    const QSize device = wantedSize();
+    const qreal dpr = devicePixelRatioF();
+    const bool transparent = m_flags & Transparent;
+    QThreadPool::globalInstance()->start([self = QPointer<TImage>(this), path, device, dpr, transparent] {
+        const QImage image = PictureStore::decode(path, device, transparent);
+        // Handed over on the GUI thread, through the application object,
+        // which outlives every picture.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, image, dpr] {
+                if (self)
+                    self->decoded(image, dpr);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TImage::decoded(const QImage &image, qreal dpr)
+{
+    m_decoding = false;
+    if (image.isNull() || isPrepared())
+        return;
+    if (image.size() == wantedSize() && dpr == devicePixelRatioF()) {
+        m_scaled = image;
+        m_scaled.setDevicePixelRatio(dpr);
+        update();
+        return;
+    }
+    // The box changed while this was decoded: on to its size now.
+    if (!PictureStore::fromCopy(m_path, wantedSize()))
+        decodeInBackground();
+    else
+        update();
 }
 
 void TImage::prefetch()
@@ -226,43 +165,10 @@ void TImage::prefetch()
     });
 }
 
-QImage TImage::decode(const QSize &deviceSize) const
-{
-    const PrescaledCopy prescaled(m_path);
-    const QImage &copy = prescaled.image;
-    if (!copy.isNull() && copy.width() >= deviceSize.width() && copy.height() >= deviceSize.height()) {
-        // At its size the copy is drawn where it lies in the program.
-        if (copy.size() == deviceSize)
-            return copy;
-        // Scaling a scaled picture down is scaling the picture: no decode.
-        QImage image = copy.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        releasePages(prescaled.data, prescaled.size);
-        return image;
-    }
-    PictureSource source(m_path);
-    QImageReader &reader = source.reader;
-    if (reader.format() == "jpeg") {
-        // The JPEG decoder scales while decoding: the full-size picture
-        // never exists in memory.
-        reader.setScaledSize(deviceSize);
-        return reader.read();
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    // Transparency is all or nothing per pixel and goes by the palette
-    // index: only the transparent index is see-through, black stays black.
-    image = image.convertToFormat(m_flags & Transparent ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
-    if (image.size() != deviceSize)
-        image = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return image;
-}
-
 void TImage::setCoveredBy(TImage *cover)
 {
     m_cover = cover;
-    m_coverCheckedFor[0] = m_coverCheckedFor[1] = 0;
+    m_coverCheck = SpriteCover();
     update();
 }
 
@@ -271,30 +177,7 @@ bool TImage::isHiddenByCover()
     if (!m_cover || !m_cover->isVisible() || m_cover->geometry() != geometry())
         return false;
     m_cover->prepare();
-    const QImage &mine = m_scaled, &cover = m_cover->m_scaled;
-    if (mine.isNull() || cover.isNull())
-        return false;
-    if (m_coverCheckedFor[0] == mine.cacheKey() && m_coverCheckedFor[1] == cover.cacheKey())
-        return m_coverHides;
-    // Drawing is all or nothing per pixel, so a pixel drawn here is hidden
-    // exactly when the cover draws the same one.
-    bool hides = mine.size() == cover.size() && mine.depth() == 32 && cover.depth() == 32
-                 && mine.devicePixelRatio() == cover.devicePixelRatio();
-    const bool coverOpaque = !cover.hasAlphaChannel();
-    for (int y = 0; hides && !coverOpaque && y < mine.height(); ++y) {
-        const QRgb *own = reinterpret_cast<const QRgb *>(mine.constScanLine(y));
-        const QRgb *over = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
-        for (int x = 0; x < mine.width(); ++x) {
-            if ((!mine.hasAlphaChannel() || qAlpha(own[x]) != 0) && qAlpha(over[x]) != 255) {
-                hides = false;
-                break;
-            }
-        }
-    }
-    m_coverCheckedFor[0] = mine.cacheKey();
-    m_coverCheckedFor[1] = cover.cacheKey();
-    m_coverHides = hides;
-    return hides;
+    return m_coverCheck.hides(m_scaled, m_cover->m_scaled);
 }
 
 void TImage::paintEvent(QPaintEvent *event)
@@ -305,5 +188,8 @@ void TImage::paintEvent(QPaintEvent *event)
     if (m_scaled.isNull() || isHiddenByCover())
         return;
     QPainter painter(this);
-    copyExposed(painter, event->region(), m_scaled);
+    if (isPrepared())
+        copyExposed(painter, event->region(), m_scaled);
+    else
+        scaleExposed(painter, event->region(), m_scaled, QRect(QPoint(), DrawnSize()));
 }

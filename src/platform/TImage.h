@@ -7,9 +7,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/SpriteCover.h"
+
 // A picture in a box. The picture is decoded straight to the size it is
 // drawn at (or taken ready from the program where it was decoded during
-// the build) and kept, so a repaint is a plain copy.
+// the build) and kept, so a repaint is a plain copy. A box that grows
+// beyond what it holds shows the picture it has, scaled, at once, while
+// the sharper one is decoded off the GUI thread.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -32,8 +36,11 @@ public:
     QSize DrawnSize() const { return drawnSize(m_pictureSize, size(), m_flags); }
     static QSize drawnSize(const QSize &picture, const QSize &box, Flags flags);
 
-    // Decodes and scales the picture for the current box, unless done.
+    // Decodes and scales the picture for the current box, unless done, or
+    // starts that off the GUI thread when there is a picture to show
+    // meanwhile.
     void prepare();
+    // Whether the picture held is the one for the current box.
     bool isPrepared() const;
     // The same in idle time, ahead of the picture's first paint: a covered
     // picture about to be uncovered then shows without delay.
@@ -48,7 +55,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage decode(const QSize &deviceSize) const;
+    QSize wantedSize() const;
+    void decodeInBackground();
+    void decoded(const QImage &image, qreal dpr);
     bool isHiddenByCover();
 
     Flags m_flags;
@@ -57,10 +66,11 @@ private:
     QImage m_scaled;
     int m_top = 0;
     QPointer<TImage> m_cover;
-    // Whether the cover's picture hides this one's, for these two pictures.
-    qint64 m_coverCheckedFor[2] = {0, 0};
-    bool m_coverHides = false;
+    SpriteCover m_coverCheck;
     bool m_prefetchPending = false;
+    // One decode at a time runs off the GUI thread; a box that changed
+    // meanwhile gets its own when that one is done.
+    bool m_decoding = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TImage::Flags)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/GlyphRunCache.h"
+
 #include <QColor>
-#include <QList>
-#include <QPointF>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A text drawn straight onto whatever lies beneath: no background of its
 // own. An auto-sized label fits itself to its text, keeping left and top.
@@ -46,22 +47,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    class GlyphCache;
-
-    // The caption set from glyphs of the font's cache, left to right.
-    struct Glyphs
-    {
-        QList<quint32> indexes;
-        QList<QPointF> positions; // on the baseline
-        QList<int> fonts;         // the cache's number of the glyph's font
-        QList<qreal> charX;       // where each character's glyph starts
-        qreal advance = 0;
-    };
-
     // Lays the text out once per change: the same glyphs serve the label's
-    // size and every paint.
-    // The first `kept` glyphs may stay from the caption before.
-    void layOut(qsizetype kept = 0);
+    // size and every paint. The first `kept` glyphs may stay from the
+    // caption before. Returns the area whose pixels changed, when both
+    // captions are set from glyphs.
+    std::optional<QRect> layOut(qsizetype kept = 0);
     // Width of the laid-out text before the character at `same` - 1.
     qreal keptWidth(qsizetype same) const;
     void adjustBounds();
@@ -73,15 +63,16 @@ private:
     bool m_pressed = false;
     // Most captions are made of characters shaped before; the others are
     // shaped whole by m_layout.
-    std::shared_ptr<GlyphCache> m_cache;
+    std::shared_ptr<GlyphRunCache> m_cache;
     bool m_fromGlyphs = false;
-    Glyphs m_glyphs;
+    // The caption's glyphs, and those of the caption before: the lists
+    // take turns, so a new caption needs no new room.
+    GlyphRunCache::Glyphs m_glyphSets[2];
+    int m_shown = 0;
     QTextLayout m_layout;
     // Where the laid-out line starts, so that the baseline lies at the
     // font's ascent.
     qreal m_lineTop = 0;
-    // Glyphs from the cache stand on the font's ascent; a glyph reaches
-    // less than a line height beyond its own room.
+    // Glyphs from the cache stand on the font's ascent.
     int m_ascent = 0;
-    int m_lineHeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "game/ReadoutFormat.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTest>
 
 #include <limits>
@@ -11,6 +12,9 @@ class TestReadoutFormat : public QObject
 private slots:
     void fixed2_data();
     void fixed2();
+    void readoutIsPrefixNumberSuffix_data();
+    void readoutIsPrefixNumberSuffix();
+    void readoutReusesItsBuffersWhileALabelHoldsOne();
     void separatorFollowsLocale_data();
     void separatorFollowsLocale();
     void integersHaveNoSeparators();
@@ -38,6 +42,9 @@ void TestReadoutFormat::fixed2_data()
     QTest::newRow("negative half cent") << -0.005 << "-0,01";
     QTest::newRow("smallest double") << std::numeric_limits<double>::denorm_min() << "0,00";
     QTest::newRow("climbing velocity") << -12.3456 << "-12,35";
+    QTest::newRow("eight integer digits, exact half") << 12345678.125 << "12345678,13";
+    QTest::newRow("eight integer digits, negative exact half") << -99999999.875 << "-99999999,88";
+    QTest::newRow("just below nine integer digits, rounds up to them") << 99999999.996 << "100000000,00";
     QTest::newRow("nine integer digits keep one decimal") << 123456789.125 << "123456789,10";
     QTest::newRow("ten integer digits keep no decimal") << 1234567890.5 << "1234567891,00";
     QTest::newRow("ten nines round to scientific") << 9999999999.5 << "1E10";
@@ -55,6 +62,39 @@ void TestReadoutFormat::fixed2()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(ReadoutFormat::fixed2(value, QStringLiteral(",")), text);
+}
+
+void TestReadoutFormat::readoutIsPrefixNumberSuffix_data()
+{
+    fixed2_data();
+}
+
+void TestReadoutFormat::readoutIsPrefixNumberSuffix()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    ReadoutFormat::Readout readout(QStringLiteral("Höhe: "), QStringLiteral(" m"), QStringLiteral(","));
+    QCOMPARE(readout.fixed2(value), QStringLiteral("Höhe: ") + text + QStringLiteral(" m"));
+}
+
+void TestReadoutFormat::readoutReusesItsBuffersWhileALabelHoldsOne()
+{
+    ReadoutFormat::Readout readout(QStringLiteral("Zeit: "), QStringLiteral(" s"), QStringLiteral(","));
+    QString shown; // what a label holds
+    QSet<const QChar *> buffers;
+    for (int step = 0; step < 50; ++step) {
+        const double zeit = step * 0.1;
+        // The same text now and then, as the fuel readout with the engine off.
+        const QString &text = readout.fixed2(step % 7 == 3 ? (step - 1) * 0.1 : zeit);
+        if (text != shown)
+            shown = text;
+        if (step >= 10)
+            buffers.insert(text.constData());
+        QCOMPARE(shown.left(6), QStringLiteral("Zeit: "));
+    }
+    QCOMPARE(shown, QStringLiteral("Zeit: 4,90 s"));
+    QCOMPARE(buffers.size(), 2);
+    QCOMPARE(readout.integer(-2147483647 - 1), QStringLiteral("Zeit: -2147483648 s"));
 }
 
 void TestReadoutFormat::separatorFollowsLocale_data()

@@ -41,8 +41,10 @@ std::unique_ptr<TMeter> tarro()
 std::unique_ptr<TMeter> needleOnly()
 {
     auto meter = tarro();
-    meter->setScaleVisible(false);
-    meter->setCaption(QString());
+    TMeterLayout layout = meter->MeterLayout();
+    layout.ScaleVisible = false;
+    layout.Caption.clear();
+    meter->setMeterLayout(layout);
     return meter;
 }
 
@@ -50,9 +52,9 @@ std::unique_ptr<TMeter> needleOnly()
 std::unique_ptr<TMeter> scaleOnly()
 {
     auto meter = tarro();
-    TNeedleLayout needle = meter->NeedleLayout();
-    needle.Visible = false;
-    meter->setNeedleLayout(needle);
+    TMeterLayout layout = meter->MeterLayout();
+    layout.Needle.Visible = false;
+    meter->setMeterLayout(layout);
     return meter;
 }
 

@@ -72,9 +72,12 @@ QImage freshGauge(double value)
     meter.resize(265, 209);
     setupTarro(&meter);
     meter.setValue(value);
-    // A property change redraws every layer.
-    meter.setRimTop(6);
-    meter.setRimTop(5);
+    // A layout change redraws every layer.
+    TMeterLayout layout = meter.MeterLayout();
+    layout.RimTop += 1;
+    meter.setMeterLayout(layout);
+    layout.RimTop -= 1;
+    meter.setMeterLayout(layout);
     return complete(meter);
 }
 

@@ -1,4 +1,5 @@
 #include "game/Unit1.h"
+#include "game/WindowGeometry.h"
 #include "platform/PrescaledPicture.h"
 #include "platform/TButton.h"
 #include "platform/TImage.h"
@@ -94,6 +95,7 @@ private slots:
     void planetChangeShowsItsBackground();
     void moonComesFromTheBuildsCopy_data();
     void moonComesFromTheBuildsCopy();
+    void growingBoxNeverWaitsForTheDecoder();
     void crashShowsTheExplosion();
     void coveredSpriteLeftOutOnlyWhereItIsHidden_data();
     void coveredSpriteLeftOutOnlyWhereItIsHidden();
@@ -221,33 +223,66 @@ void TestTImage::moonComesFromTheBuildsCopy_data()
 {
     QTest::addColumn<QSize>("box");
     QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("decodedLater");
     // Without a window frame the box is the copy's size: the very pixels
     // of the decoder. Smaller boxes are scaled from the copy and look the
-    // same; larger ones decode the picture itself.
-    QTest::newRow("frameless window, the copy as it is") << QSize(1014, 918) << 0.0;
-    QTest::newRow("framed window, scaled from the copy") << QSize(998, 880) << 1.5;
-    QTest::newRow("narrow box, scaled from the copy") << QSize(600, 918) << 1.5;
-    QTest::newRow("larger box, decoded") << QSize(1200, 1000) << 0.0;
-    QTest::newRow("taller box, decoded") << QSize(1014, 919) << 0.0;
+    // same; larger ones show the copy scaled up at once and the decoded
+    // picture once the decoder, off the GUI thread, is done.
+    const QSize largest = WindowGeometry::largestMoonBox();
+    QTest::newRow("frameless window, the copy as it is") << largest << 0.0 << false;
+    QTest::newRow("framed window, scaled from the copy") << QSize(998, 880) << 1.5 << false;
+    QTest::newRow("narrow box, scaled from the copy") << QSize(600, largest.height()) << 1.5 << false;
+    QTest::newRow("larger box, decoded later") << QSize(1200, 1000) << 0.0 << true;
+    QTest::newRow("taller box, decoded later") << largest + QSize(0, 1) << 0.0 << true;
 }
 
 void TestTImage::moonComesFromTheBuildsCopy()
 {
     QFETCH(QSize, box);
     QFETCH(double, tolerance);
+    QFETCH(bool, decodedLater);
     const QString moon = QStringLiteral(":/pictures/mond.jpg");
-    QCOMPARE(prescaledCopy(QStringLiteral("mond.jpg")).size(), QSize(1014, 918));
+    QCOMPARE(prescaledCopy(QStringLiteral("mond.jpg")).size(), WindowGeometry::largestMoonBox());
     TImage image(nullptr, TImage::Stretch);
     image.setPicture(moon);
     image.resize(box);
-    const QImage shown = grabbed(image);
     const QImage decoded = decodedFor(moon, box);
-    QCOMPARE(shown.size(), box);
+    const QImage first = grabbed(image);
+    QCOMPARE(first.size(), box);
+    if (decodedLater) {
+        // Meanwhile the copy, scaled: the whole box painted, near the picture.
+        QVERIFY(!image.isPrepared());
+        QVERIFY2(meanDifference(first, decoded) < 3.0,
+                 qPrintable(QString::number(meanDifference(first, decoded))));
+        QTRY_VERIFY(image.isPrepared());
+    }
+    const QImage shown = grabbed(image);
     if (tolerance == 0)
         QCOMPARE(shown, decoded);
     else
         QVERIFY2(meanDifference(shown, decoded) < tolerance,
                  qPrintable(QString::number(meanDifference(shown, decoded))));
+}
+
+void TestTImage::growingBoxNeverWaitsForTheDecoder()
+{
+    // A resize storm: the box grows at every step while decodes are under
+    // way. Every grab shows the whole box painted, and the last size ends
+    // up decoded sharp.
+    const QString moon = QStringLiteral(":/pictures/mond.jpg");
+    TImage image(nullptr, TImage::Stretch);
+    image.setPicture(moon);
+    QSize box = WindowGeometry::largestMoonBox();
+    for (int step = 0; step < 8; ++step) {
+        box += QSize(37, 23);
+        image.resize(box);
+        const QImage shown = grabbed(image);
+        QCOMPARE(shown.size(), box);
+        // No black corner: the sky is dark, the ground is not.
+        QVERIFY(qGray(shown.pixel(box.width() - 2, box.height() - 2)) > 20);
+    }
+    QTRY_VERIFY(image.isPrepared());
+    QCOMPARE(grabbed(image), decodedFor(moon, box));
 }
 
 void TestTImage::crashShowsTheExplosion()

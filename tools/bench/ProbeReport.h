@@ -12,10 +12,11 @@
 
 namespace ProbeReport {
 
+// The wall clock, as `date +%s%N` reads it in the spawning script.
 inline long long nowNs()
 {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_REALTIME, &ts);
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
@@ -32,8 +33,8 @@ inline long peakRssKiB()
     return -1;
 }
 
-// The spawning benchmark passes the monotonic clock it read just before
-// starting this process.
+// The spawning script passes the wall clock it read just before starting
+// this process.
 inline long long spawnedAtNs(const char *arg)
 {
     return arg ? std::atoll(arg) : nowNs();

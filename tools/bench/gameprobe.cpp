@@ -1,6 +1,6 @@
 // mondlandung-bench-game: the game's own start-up (as in the game's main,
 // in a program linked like the game), watched for its first paint;
-// mondlandung-bench starts it and reads what it reports.
+// tools/bench/run.sh starts it and reads what it reports.
 //   mondlandung-bench-game first-paint SPAWN_NS
 
 #include "PaintCounter.h"
@@ -60,6 +60,18 @@ private:
         put("paints_moon", m_paints.count(m_form->hintergrund));
         put("paints_mars", m_paints.count(m_form->hintergrundmars));
         put("paints_venus", m_paints.count(m_form->hintergrundvenus));
+        // Once the Moon is at its final sharpness (a box larger than the
+        // build's copy is decoded off the GUI thread), the peak so far.
+        settle();
+    }
+
+    void settle()
+    {
+        if (!m_form->hintergrund->isPrepared() && ++m_waits < 200) {
+            QTimer::singleShot(25, this, &GameFirstPaint::settle);
+            return;
+        }
+        ProbeReport::put("rss_settled_kib", ProbeReport::peakRssKiB());
         // A while later, untouched, then the pointer moves onto "Planeten
         // ändern" and clicks it three times.
         QTimer::singleShot(500, this, &GameFirstPaint::approach);
@@ -94,6 +106,7 @@ private:
     long long m_spawnedAt;
     PaintCounter m_paints;
     bool m_seen = false;
+    int m_waits = 0;
 };
 
 int runGameProbe(const char *spawnArg)

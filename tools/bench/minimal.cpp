@@ -8,6 +8,9 @@
 //   mondlandung-bench-minimal stay [tick] [X]
 //       stays open at x = X; with "tick" a 100 ms timer rewrites a label,
 //       the least a program that updates a readout ten times a second does
+//   mondlandung-bench-minimal pace SECONDS
+//       ticks for SECONDS once the window has settled, then reports its
+//       ticks and quits; under callgrind only the ticking is counted
 
 #include "ProbeReport.h"
 
@@ -18,6 +21,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -60,9 +66,11 @@ int main(int argc, char *argv[])
 {
     const bool firstPaint = argc >= 2 && std::strcmp(argv[1], "first-paint") == 0;
     const long long spawnedAt = ProbeReport::spawnedAtNs(firstPaint && argc >= 3 ? argv[2] : nullptr);
-    bool tick = false;
+    const bool paced = argc >= 3 && std::strcmp(argv[1], "pace") == 0;
+    const int paceSeconds = paced ? std::atoi(argv[2]) : 0;
+    bool tick = paced;
     int x = 0;
-    for (int i = 2; !firstPaint && i < argc; ++i) {
+    for (int i = 2; !firstPaint && !paced && i < argc; ++i) {
         if (std::strcmp(argv[i], "tick") == 0)
             tick = true;
         else
@@ -105,7 +113,23 @@ int main(int argc, char *argv[])
         QObject::connect(&timer, &QTimer::timeout, readout, [&] {
             readout->setText(QStringLiteral("Zeit: %1 s").arg(++ticks / 10.0, 0, 'f', 2));
         });
-        timer.start(100);
+        if (!paced)
+            timer.start(100);
+    }
+    if (paced) {
+        // As the game's flight probe: settled first, then counted.
+        QTimer::singleShot(1500, Qt::PreciseTimer, [&] {
+            std::printf("started=1\n");
+            std::fflush(stdout);
+            CALLGRIND_ZERO_STATS;
+            timer.start(100);
+            QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&] {
+                CALLGRIND_DUMP_STATS_AT("ticking");
+                std::printf("ticks=%d\n", ticks);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        });
     }
 
     window.show();

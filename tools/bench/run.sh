@@ -1,96 +1,224 @@
 #!/bin/sh
-# Measures the game beside its baselines, all in one run on this machine,
-# and prints the table (docs/performance.md explains it):
+# Measures the game beside its floor, the ticking minimal program (one
+# window of the design size, one label rewritten every 100 ms), all in one
+# run on this machine, and prints the table that docs/performance.md
+# explains:
 #
-#   tools/bench/run.sh BUILD_DIR [SECONDS]
+#   tools/bench/run.sh BUILD_DIR [SECONDS] [REPEATS]
 #
-# Everything runs in a private Xvfb. First this script watches the CPU time
-# of the real program, idle for SECONDS (default 60) and for SECONDS of a
-# flight started by clicking, next to the minimal program idle and
-# ticking; then mondlandung-bench measures start-up, memory, per-tick cost
-# and pacing (over SECONDS) in process and prints the whole table. Takes
-# about 3.5 × SECONDS. Needs xvfb-run and xdotool (scripts/deps.sh test).
+# SECONDS (default 60) is the length of each paced flight, REPEATS
+# (default 3) how often each comparison is repeated; the repeats alternate
+# between the two programs, and every figure is given as min / median /
+# max over them. Each program gets an Xvfb of its own, so that the X
+# server's share of each can be told apart. Takes about
+# (REPEATS + 1) × SECONDS + 2 minutes. Needs Xvfb and valgrind
+# (scripts/deps.sh test).
 set -eu
 
-if [ "${1:-}" != "--inside" ]; then
-    build=$(cd "${1:?usage: tools/bench/run.sh BUILD_DIR [SECONDS]}" && pwd)
-    seconds=${2:-60}
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/deps.sh test)" >&2; exit 1; }
-    done
-    # Measures what the source says now, never an older build.
-    cmake --build "$build" --target mondlandung mondlandung-bench >/dev/null
-    # Wide enough for the game's and the naive window side by side.
-    exec xvfb-run -a -s "-screen 0 2048x1024x24 -nolisten tcp" "$0" --inside "$build" "$seconds"
-fi
+build=$(cd "${1:?usage: tools/bench/run.sh BUILD_DIR [SECONDS] [REPEATS]}" && pwd)
+seconds=${2:-60}
+repeats=${3:-3}
+bench=$build/tools/bench
+game=$bench/mondlandung-bench-game
+flight=$bench/mondlandung-bench-flight
+minimal=$bench/mondlandung-bench-minimal
+for tool in Xvfb valgrind; do
+    command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/deps.sh test)" >&2; exit 1; }
+done
+# Measures what the source says now, never an older build.
+cmake --build "$build" --target mondlandung-bench-game mondlandung-bench-flight mondlandung-bench-minimal >/dev/null
+for program in "$game" "$flight" "$minimal"; do
+    [ -x "$program" ] || { echo "run.sh: $program is missing (build the tests)" >&2; exit 1; }
+done
+# Instructions are counted over a shorter flight: valgrind is slow to start.
+cg_seconds=$(( seconds < 20 ? seconds : 20 ))
 
-build=$2
-seconds=$3
-game=$build/src/mondlandung
-bench=$build/tools/bench/mondlandung-bench
-minimal=$build/tools/bench/mondlandung-bench-minimal
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work"
-pids=""
+servers=""
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $servers; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-# CPU time of a process in nanoseconds, all its threads together, also
-# those that ended meanwhile (Qt's worker threads end after 30 s idle).
+# A private X server; sets xpid and xdisplay.
+start_x() {
+    fd_file=$work/display.$#.$(date +%s%N)
+    Xvfb -displayfd 3 -screen 0 2048x2048x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    xpid=$!
+    servers="$servers $xpid"
+    while [ ! -s "$fd_file" ]; do sleep 0.05; done
+    xdisplay=:$(cat "$fd_file")
+}
+stop_x() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+
+# CPU time of a process in nanoseconds, all its threads together.
 hz=$(getconf CLK_TCK)
 cpu_ns() {
     sed 's/.*) //' /proc/"$1"/stat | awk -v hz="$hz" '{ printf "%.0f\n", ($12 + $13) * 1e9 / hz }'
 }
-share() { # nanoseconds over the seconds, in per cent of one core
-    awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.4f\n", ns / (s * 1e9) * 100 }'
+# A value from a probe's key=value report.
+value() { awk -F= -v k="$2" '$1 == k { v = $2 } END { print v }' "$1"; }
+# min median max of the numbers given.
+spread() {
+    printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { printf "%s %s %s\n", a[1], a[int((NR + 1) / 2)], a[NR] }'
 }
-window_of() { # waits for the visible window with this exact title
-    xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
+wait_for() { # FILE KEY: until the probe has written KEY
+    n=0
+    until grep -q "^$2=" "$1" 2>/dev/null; do
+        sleep 0.1; n=$((n + 1))
+        [ "$n" -lt 600 ] || { echo "run.sh: no $2 from a probe" >&2; exit 1; }
+    done
 }
 
-echo "== CPU use of the real program over $seconds s idle, then $seconds s in flight"
-cd "$work"
-"$game" & game_pid=$!
-pids="$pids $game_pid"
-"$minimal" stay 1000 & idle_pid=$!
-pids="$pids $idle_pid"
-game_window=$(window_of Mondlandung)
-window_of Minimal >/dev/null
-sleep 3
-g0=$(cpu_ns "$game_pid"); m0=$(cpu_ns "$idle_pid")
-sleep "$seconds"
-g1=$(cpu_ns "$game_pid"); m1=$(cpu_ns "$idle_pid")
-kill "$idle_pid"
+rows=$work/rows
+: > "$rows"
+# figure | game | floor | ratio or difference | target | met
+row() { printf '%s|%s|%s|%s|%s|%s\n' "$@" >> "$rows"; }
+met() { awk "BEGIN { print ($1) ? \"yes\" : \"NO\" }"; }
+three() { echo "$1 / $2 / $3"; }
 
-# Start, then the engine on, so that a Moon flight lasts well over a minute.
-# Without a window manager the window has no frame: the right column sits
-# 16 pixels right of its place in the 973-wide layout.
-"$minimal" stay tick 1000 & tick_pid=$!
-pids="$pids $tick_pid"
-window_of Minimal >/dev/null
-xdotool mousemove --window "$game_window" 819 209 click 1
-xdotool mousemove --window "$game_window" 819 430 click 1
-xdotool mousemove --window "$game_window" 600 780
-sleep 1
-f0=$(cpu_ns "$game_pid"); t0=$(cpu_ns "$tick_pid")
-sleep "$seconds"
-f1=$(cpu_ns "$game_pid"); t1=$(cpu_ns "$tick_pid")
-kill -0 "$game_pid" || { echo "run.sh: the game ended during the flight" >&2; exit 1; }
-hwm=$(awk '/^VmHWM:/ { print $2 }' /proc/"$game_pid"/status)
+echo "== start-up and peak memory, $repeats runs each, alternating, at scale 1 and 2"
+for scale in 1 2; do
+    start_x
+    ratios="" gfirst="" mfirst="" gpeak="" mpeak="" gpeakdiff="" planets=""
+    for i in $(seq "$repeats"); do
+        out_g=$work/start.game.$scale.$i out_m=$work/start.min.$scale.$i
+        DISPLAY=$xdisplay QT_SCALE_FACTOR=$scale "$game" first-paint "$(date +%s%N)" > "$out_g"
+        DISPLAY=$xdisplay QT_SCALE_FACTOR=$scale "$minimal" first-paint "$(date +%s%N)" > "$out_m"
+        g=$(value "$out_g" first_paint_ms) m=$(value "$out_m" first_paint_ms)
+        gfirst="$gfirst $g" mfirst="$mfirst $m"
+        ratios="$ratios $(calc "$g / $m" 3)"
+        gp=$(calc "$(value "$out_g" rss_settled_kib) / 1024" 1)
+        mp=$(calc "$(value "$out_m" rss_after_kib) / 1024" 1)
+        planets="$planets $(calc "$(value "$out_g" rss_planets_kib) / 1024 - $mp" 1)"
+        gpeak="$gpeak $gp" mpeak="$mpeak $mp"
+        gpeakdiff="$gpeakdiff $(calc "$gp - $mp" 1)"
+    done
+    stop_x "$xpid"
+    set -- $(spread $ratios); r_min=$1 r_med=$2 r_max=$3
+    set -- $(spread $gfirst); g_med=$2
+    set -- $(spread $mfirst); m_med=$2
+    row "start-up to first full paint, scale $scale, ms" "$g_med" "$m_med" \
+        "× $(three $r_min $r_med $r_max)" "≤ 1.3 ×" "$(met "$r_max <= 1.3")"
+    set -- $(spread $gpeakdiff); d_min=$1 d_med=$2 d_max=$3
+    set -- $(spread $gpeak); g_med=$2
+    set -- $(spread $mpeak); m_med=$2
+    limit=$(( scale == 1 ? 8 : 16 ))
+    row "peak memory, scale $scale, MiB" "$g_med" "$m_med" "+ $(three $d_min $d_med $d_max)" \
+        "≤ +$limit MiB" "$(met "$d_max <= $limit")"
+    set -- $(spread $planets)
+    row "  the same after visiting Mars, Venus, Moon" "" "" "+ $(three "$@")" "–" "–"
+done
 
-{
-    echo "seconds=$seconds"
-    echo "game_idle_pct=$(share $((g1 - g0)))"
-    echo "minimal_idle_pct=$(share $((m1 - m0)))"
-    echo "game_flight_pct=$(share $((f1 - f0)))"
-    echo "minimal_tick_pct=$(share $((t1 - t0)))"
-    echo "game_hwm_kib=$hwm"
-} > "$work/cpu"
+echo "== a paced Moon flight of $seconds s beside the ticking minimal program, $repeats times"
+cpu_ratios="" proc_ratios="" x_ratios="" game_step="" min_step="" steps="" intervals="" slack=""
+for i in $(seq "$repeats"); do
+    start_x; xg=$xpid; dg=$xdisplay
+    start_x; xm=$xpid; dm=$xdisplay
+    out_g=$work/flight.$i out_m=$work/tick.$i
+    # Alternating which one starts first.
+    if [ $((i % 2)) -eq 1 ]; then
+        DISPLAY=$dg "$flight" pace "$seconds" > "$out_g" & pg=$!
+        DISPLAY=$dm "$minimal" pace "$seconds" > "$out_m" & pm=$!
+    else
+        DISPLAY=$dm "$minimal" pace "$seconds" > "$out_m" & pm=$!
+        DISPLAY=$dg "$flight" pace "$seconds" > "$out_g" & pg=$!
+    fi
+    wait_for "$out_g" started; wait_for "$out_m" started
+    sleep 1
+    g0=$(cpu_ns $pg) x0=$(cpu_ns $xg) m0=$(cpu_ns $pm) y0=$(cpu_ns $xm)
+    sleep $((seconds - 2))
+    g1=$(cpu_ns $pg) x1=$(cpu_ns $xg) m1=$(cpu_ns $pm) y1=$(cpu_ns $xm)
+    wait "$pg" "$pm"
+    stop_x "$xg"; stop_x "$xm"
+    span=$((seconds - 2))
+    cpu_ratios="$cpu_ratios $(calc "($g1 - $g0 + $x1 - $x0) / ($m1 - $m0 + $y1 - $y0)" 3)"
+    proc_ratios="$proc_ratios $(calc "($g1 - $g0) / ($m1 - $m0)" 3)"
+    x_ratios="$x_ratios $(calc "($x1 - $x0) / ($y1 - $y0)" 3)"
+    game_step="$game_step $(calc "($g1 - $g0) / ($span * 10) / 1e6" 3)"
+    min_step="$min_step $(calc "($m1 - $m0) / ($span * 10) / 1e6" 3)"
+    echo "   run $i: game $(calc "($g1 - $g0) / ($span * 1e7)" 3) % + X $(calc "($x1 - $x0) / ($span * 1e7)" 3) %," \
+         "minimal $(calc "($m1 - $m0) / ($span * 1e7)" 3) % + X $(calc "($y1 - $y0) / ($span * 1e7)" 3) % of a core;" \
+         "still flying: $(value "$out_g" still_flying)"
+    steps="$steps $(value "$out_g" game_steps)"
+    intervals="$intervals $(value "$out_g" game_largest_ms)"
+    slack="$slack $(calc "$(value "$out_g" game_largest_ms) - $(value "$out_g" bare_largest_ms)" 1)"
+done
+set -- $(spread $cpu_ratios)
+row "CPU per step in flight, process + X server" "" "" "× $(three "$@")" "≤ 1.25 ×" "$(met "$3 <= 1.25")"
+set -- $(spread $proc_ratios)
+row "  of it the process alone" "" "" "× $(three "$@")" "–" "–"
+set -- $(spread $x_ratios)
+row "  of it the X server alone" "" "" "× $(three "$@")" "–" "–"
+set -- $(spread $game_step); gs=$2
+set -- $(spread $min_step); ms=$2
+set -- $(spread $game_step)
+row "CPU of a cold step (100 ms pace), process, ms" "$gs" "$ms" "game $(three "$@")" "–" "–"
+set -- $(spread $steps)
+row "steps in $seconds s" "$2" "$((seconds * 10))" "$(three "$@")" "$((seconds * 10))" "$(met "$1 >= $((seconds * 10))")"
+set -- $(spread $slack); s_max=$3
+set -- $(spread $intervals)
+row "largest step interval, ms" "$2" "" "bare timer $(three $(spread $slack)) ms" "≤ bare + 5 ms" "$(met "$s_max <= 5")"
 
-kill "$game_pid" "$tick_pid"
+echo "== instructions and allocations per step (callgrind, $cg_seconds s paced)"
+start_x
+cg() { # NAME PROGRAM: runs it paced under callgrind, leaves $work/cg.NAME.*
+    DISPLAY=$xdisplay valgrind --tool=callgrind --callgrind-out-file="$work/cg.$1" \
+        "$2" pace "$cg_seconds" > "$work/cg.$1.out" 2>/dev/null
+}
+cg game "$flight"
+cg minimal "$minimal"
+stop_x "$xpid"
+# Instructions of the one dump, and the calls of the allocator in it.
+instructions() { awk '/^summary:/ { print $2 }' "$(ls "$work"/cg."$1".* | grep -v '\.out$' | sort | head -n 1)"; }
+allocations() {
+    awk '
+        /^c?fn=\(/ {
+            match($0, /\(([0-9]+)\)/); id = substr($0, RSTART + 1, RLENGTH - 2)
+            name = $0; sub(/^c?fn=\([0-9]+\) ?/, "", name)
+            if (name != "") names[id] = name
+            if ($0 ~ /^cfn=/) callee = id
+        }
+        /^calls=/ {
+            split($0, f, /[= ]/)
+            n = names[callee]
+            if (n == "malloc" || n == "calloc" || n == "realloc" || n == "memalign" || n == "posix_memalign" || n == "aligned_alloc")
+                total += f[2]
+        }
+        END { print total + 0 }' "$(ls "$work"/cg."$1".* | grep -v '\.out$' | sort | head -n 1)"
+}
+g_steps=$(value "$work/cg.game.out" game_steps)
+m_ticks=$(value "$work/cg.minimal.out" ticks)
+g_ir=$(calc "$(instructions game) / $g_steps" 0)
+m_ir=$(calc "$(instructions minimal) / $m_ticks" 0)
+g_alloc=$(calc "$(allocations game) / $g_steps" 1)
+m_alloc=$(calc "$(allocations minimal) / $m_ticks" 1)
+row "instructions per step (callgrind), k" "$(calc "$g_ir / 1000" 0)" "$(calc "$m_ir / 1000" 0)" \
+    "× $(calc "$g_ir / $m_ir" 2)" "≤ 2 ×" "$(met "$g_ir <= 2 * $m_ir")"
+row "allocations per step in flight" "$g_alloc" "$m_alloc" "" "≤ 10" "$(met "$g_alloc <= 10")"
+echo "   $g_steps steps and $m_ticks ticks counted"
 
-echo "== in-process figures (start-up, memory, per tick, pacing over $seconds s)"
-"$bench" --pacing-seconds="$seconds" --cpu-file="$work/cpu"
+echo "== pixels per step, 300 steps, at scale 1 and 2"
+for scale in 1 2; do
+    start_x
+    out=$work/pixels.$scale
+    DISPLAY=$xdisplay QT_SCALE_FACTOR=$scale "$flight" pixels 300 > "$out"
+    stop_x "$xpid"
+    sent=$(value "$out" sent_total) changed=$(value "$out" changed_total)
+    row "pixels repainted per step, scale $scale (median / max)" \
+        "$(calc "$(value "$out" sent_median)" 0) / $(calc "$(value "$out" sent_max)" 0)" \
+        "$(calc "$(value "$out" changed_median)" 0) changed" "× $(calc "$sent / $changed" 2) of the changed" \
+        "≤ 2 ×" "$(met "$sent <= 2 * $changed")"
+    echo "   scale $scale: $(value "$out" steps) steps, rectangles per step median $(value "$out" rects_median), max $(value "$out" rects_max)"
+done
+
+echo
+awk -F'|' '
+    BEGIN { printf "| %-50s | %13s | %13s | %-32s | %-14s | %-3s |\n", "figure", "game", "floor", "comparison (min / median / max)", "target", "met"
+            printf "|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------------", "--------------:", "--------------:", "----------------------------------", "----------------", "-----" }
+    { printf "| %-50s | %13s | %13s | %-32s | %-14s | %-3s |\n", $1, $2, $3, $4, $5, $6 }' "$rows"
+echo
+echo "floor: mondlandung-bench-minimal (973 × 795, one label rewritten every 100 ms); repeats: $repeats; load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"

@@ -1,9 +1,10 @@
 // prescale: decodes a picture straight to a given size, as the game does at
 // run time, and writes the pixels as they lie in memory, so that the game
 // can draw them without decoding.
-//   prescale INPUT WIDTHxHEIGHT OUTPUT
-//
+//   prescale INPUT SIZE OUTPUT
+// SIZE is WIDTHxHEIGHT, or "moon" for the largest box the Moon is shown in.
 
+#include "game/WindowGeometry.h"
 #include "platform/PrescaledPicture.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ namespace {
 
 QSize parseSize(const QString &text)
 {
+    if (text == QLatin1String("moon"))
+        return WindowGeometry::largestMoonBox();
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
         return {};
@@ -35,7 +38,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc != 4) {
-        std::fputs("usage: prescale INPUT WIDTHxHEIGHT OUTPUT\n", stderr);
+        std::fputs("usage: prescale INPUT WIDTHxHEIGHT|moon OUTPUT\n", stderr);
         return 2;
     }
     const QSize size = parseSize(QString::fromLocal8Bit(argv[2]));
