@@ -154,6 +154,7 @@ public:
     {
         m_p.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"), screen,
                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_p.waitForStarted();
         const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
         const QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && m_p.state() == QProcess::Running && !QFile::exists(socket))
@@ -335,13 +336,12 @@ void TestEnvironment::noReachableDisplayGivesOneLine()
         p.start(QStringLiteral(MONDLANDUNG_GAME), {});
     }
     QVERIFY(p.waitForFinished(60'000));
-    if (setup == QLatin1String("no Wayland module") && (p.exitCode() == 77 || p.readAllStandardError().startsWith("unshare:")))
+    const QByteArray err = p.readAllStandardError();
+    if (setup == QLatin1String("no Wayland module") && (p.exitCode() == 77 || err.startsWith("unshare:")))
         QSKIP("needs a private mount namespace (root or user namespaces)");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, no core
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    p.setReadChannel(QProcess::StandardError);
-    const QByteArray err = p.readAll();
     QVERIFY2(err.endsWith('\n'), err.constData());
     const QList<QByteArray> lines = err.chopped(1).split('\n');
     QVERIFY2(othersMaySpeakFirst || lines.size() == 1, err.constData());

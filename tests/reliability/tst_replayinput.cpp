@@ -210,15 +210,9 @@ void TestReplayInput::oddButValidScriptsRun_data()
     QTest::newRow("binary in comments") << QByteArray("#") + randomBytes(1 << 16, 3).replace('\n', ' ') + "\ndump\n"
                                         << 1 << "Zeit: 0,0 s";
     QTest::newRow("count with leading zeros")
-        << QByteArray("click Button1
-tick Timer1 0000000000000000003
-dump
-") << 1 << "Zeit: 0,30 s";
+        << QByteArray("click Button1\ntick Timer1 0000000000000000003\ndump\n") << 1 << "Zeit: 0,30 s";
     QTest::newRow("a line exactly at the limit")
-        << QByteArray("click Label1
-type ") + QByteArray(Replay::kMaxLineBytes - 5, 'q') + "
-dump
-" << 1 << "Zeit: 0,0 s";
+        << QByteArray("click Label1\ntype ") + QByteArray(Replay::kMaxLineBytes - 5, 'q') + "\ndump\n" << 1 << "Zeit: 0,0 s";
     QTest::newRow("many dumps") << QByteArray("dump\n").repeated(10'000) << 10'000 << "Zeit: 0,0 s";
 }
 
@@ -336,8 +330,8 @@ void TestReplayInput::brokenSurroundingsGetOneClearLine_data()
         << QStringList{"full"};
     QTest::newRow("Windows line end after a shot name writes nothing")
         << "" << "printf 'shot out.png\\r\\n' | $R" << 2 << tool + "Zeile 1: die Zeile endet mit \\x0d" << QStringList();
-    QTest::newRow("good shot after a bad one")
-        << "" << "printf 'shot out.png \\n' | $R; printf 'shot out.png\\n' | $R" << 2
+    QTest::newRow("a bad name leaves the picture before it")
+        << "" << "printf 'shot out.png\\n' | $R && printf 'shot out.png \\n' | $R" << 2
         << tool + "Zeile 1: „out.png “" << QStringList{"out.png"};
 }
 
@@ -380,7 +374,7 @@ void TestReplayInput::brokenSurroundingsGetOneClearLine()
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("alt\n"));
     }
-    if (QTest::currentDataTag() == QByteArray("good shot after a bad one"))
+    if (QTest::currentDataTag() == QByteArray("a bad name leaves the picture before it"))
         QCOMPARE(QImage(dir.filePath(QStringLiteral("out.png"))).size(), QSize(973, 795));
 }
 

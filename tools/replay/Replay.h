@@ -19,8 +19,8 @@ public:
     // below what the console's layout of the text costs in memory.
     static constexpr long long kMaxLineBytes = 1 << 20;
     // More than a day of simulated flight (864 000 ticks of 100 ms) in one
-    // command, done in seconds; a mistyped count is refused rather than
-    // run for hours.
+    // command, done in about a minute; a mistyped count is refused rather
+    // than run for hours.
     static constexpr long long kMaxTicks = 1'000'000;
 
     Replay(TForm1 &form, std::ostream &out, std::ostream &err);
