@@ -102,7 +102,10 @@ QString beforeStart()
     if (name == QLatin1String("vnc"))
         return QStringLiteral("QT_QPA_PLATFORM=vnc wird nicht unterstützt: der VNC-Server wäre ohne Passwort "
                               "aus dem Netz erreichbar.");
-    if (isWayland(name)) {
+    // With a list of platforms ("wayland;xcb") the toolkit falls back on
+    // the next one; only its giving up tells.
+    const bool fallback = env("QT_QPA_PLATFORM").contains(QLatin1Char(';'));
+    if (isWayland(name) && !fallback) {
         if (!moduleInstalled(name))
             return missingModule(name);
         if (env("WAYLAND_DISPLAY").isEmpty() && env("WAYLAND_SOCKET").isEmpty())
@@ -113,7 +116,7 @@ QString beforeStart()
             && env("WAYLAND_SOCKET").isEmpty())
             return QStringLiteral("Keine Wayland-Anzeige erreichbar (XDG_RUNTIME_DIR ist nicht gesetzt).");
     }
-    if (name == QLatin1String("xcb") && env("DISPLAY").isEmpty())
+    if (name == QLatin1String("xcb") && !fallback && env("DISPLAY").isEmpty())
         return QStringLiteral("Keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).");
     return QString();
 }
