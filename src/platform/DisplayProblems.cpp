@@ -30,6 +30,9 @@ QString platform()
     const QString requested = requestedPlatform();
     if (!requested.isEmpty())
         return requested;
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows"); // the desktop is always there, with no variable naming it
+#endif
     return env("DISPLAY").isEmpty() && !env("WAYLAND_DISPLAY").isEmpty() ? QStringLiteral("wayland")
                                                                           : QStringLiteral("xcb");
 }
@@ -73,16 +76,20 @@ QString packageOf(const QString &name)
 QString missingModule(const QString &name)
 {
     const QString package = packageOf(name);
-    if (package.isEmpty())
+    if (!package.isEmpty())
+        return QStringLiteral("Das Anzeigemodul %1 von Qt fehlt (Paket %2).").arg(quoted(name), package);
+    if (!requestedPlatform().isEmpty())
         return QStringLiteral("Das Anzeigemodul %1 gibt es in Qt nicht (QT_QPA_PLATFORM).").arg(quoted(name));
-    return QStringLiteral("Das Anzeigemodul %1 von Qt fehlt (Paket %2).").arg(quoted(name), package);
+    return QStringLiteral("Das Anzeigemodul %1 von Qt fehlt.").arg(quoted(name));
 }
 
 // The display the platform connects to, as the player named it.
 QString displayName(const QString &name)
 {
-    if (!isWayland(name))
+    if (name == QLatin1String("xcb"))
         return env("DISPLAY");
+    if (!isWayland(name))
+        return name;
     const QString socket = env("WAYLAND_DISPLAY");
     return socket.isEmpty() ? QStringLiteral("wayland-0") : socket;
 }
