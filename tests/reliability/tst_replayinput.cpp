@@ -112,7 +112,7 @@ void TestReplayInput::badScriptsGetOneClearLine_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("line");
-    QTest::addColumn<QByteArray>("message"); // after "line N: "
+    QTest::addColumn<QByteArray>("message"); // after "Zeile N: "
     QTest::addColumn<int>("dumps");          // printed before the bad line
 
     auto row = [](const char *name, const QByteArray &script, int line, const char *message, int dumps = 0) {
