@@ -6,18 +6,18 @@
 #include <memory>
 
 // The application object: initialises the toolkit, creates the main window
-// and runs the message loop until that window is closed.
+// and runs the message loop until that window is closed. A window that
+// cannot be shown, or a display that is lost, ends the program with one
+// German line on stderr and status 1.
 class TApplication
 {
 public:
     TApplication(int &argc, char **argv);
     ~TApplication();
 
-    // False when no window system can be reached; Initialize() must not be
-    // called then.
-    static bool canShowWindows();
-
-    void Initialize();
+    // Connects to the display; returns false (after saying why) when the
+    // window cannot be shown there.
+    bool Initialize();
 
     // The main window gets a taskbar button of its own (always so here).
     bool MainFormOnTaskBar = false;

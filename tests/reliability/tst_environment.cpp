@@ -6,6 +6,7 @@
 //
 // Runs under xvfb-run; the cases that need a window skip without DISPLAY.
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,16 @@
 #include <QThread>
 #include <QUrl>
 
+#include <QLibraryInfo>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,18 +48,23 @@ QProcessEnvironment environment(const QStringList &changes)
     return env;
 }
 
-QString run(const QString &program, const QStringList &args)
+QString run(const QString &program, const QStringList &args, const QString &display = QString())
 {
     QProcess p;
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+    }
     p.start(program, args);
     p.waitForFinished(30'000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 // A display number no server listens on.
-QString freeDisplay()
+QString freeDisplay(int from = 150)
 {
-    for (int n = 150; n < 1000; ++n) {
+    for (int n = from; n < 1000; ++n) {
         if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
             && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             return QStringLiteral(":%1").arg(n);
@@ -61,7 +76,7 @@ QString freeDisplay()
 class Game
 {
 public:
-    Game(const QProcessEnvironment &env, const QString &dir)
+    Game(const QProcessEnvironment &env, const QString &dir) : m_display(env.value(QStringLiteral("DISPLAY")))
     {
         m_p.setProcessEnvironment(env);
         m_p.setWorkingDirectory(dir);
@@ -82,7 +97,8 @@ public:
         while (!deadline.hasExpired() && m_p.state() == QProcess::Running) {
             m_window = run(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                            QString::number(m_p.processId()), QStringLiteral("--name"), QStringLiteral("^Mondlandung$")})
+                            QString::number(m_p.processId()), QStringLiteral("--name"), QStringLiteral("^Mondlandung$")},
+                           m_display)
                            .section(QLatin1Char('\n'), 0, 0);
             if (!m_window.isEmpty())
                 return true;
@@ -95,9 +111,10 @@ public:
     // 989 x 833 and the right-hand column sits 16 px right of its design place.
     void click(int x, int y)
     {
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(x),
-                           QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")},
+            m_display);
     }
     void clickHilfe() { click(768 + 16 + 48, 24 + 32); }
     void clickStart() { click(703 + 16 + 116, 181 + 28); }
@@ -109,7 +126,7 @@ public:
     int close()
     {
 #ifdef MONDLANDUNG_WMCLOSE
-        QProcess::execute(QStringLiteral(MONDLANDUNG_WMCLOSE), {m_window});
+        run(QStringLiteral(MONDLANDUNG_WMCLOSE), {m_window}, m_display);
         if (m_p.waitForFinished(30'000))
             return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
 #endif
@@ -119,11 +136,88 @@ public:
     }
 
     QByteArray stderrText() { return m_p.readAllStandardError(); }
+    QString window() const { return m_window; }
+    QString display() const { return m_display; }
+    QProcess &process() { return m_p; }
 
 private:
+    QString m_display;
     QProcess m_p;
     QString m_window;
 };
+
+// An X server of the test's own, to be given odd screens or killed.
+class OwnXServer
+{
+public:
+    explicit OwnXServer(const QString &screen) : m_display(freeDisplay(300))
+    {
+        m_p.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_p.waitForStarted();
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
+        const QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired() && m_p.state() == QProcess::Running && !QFile::exists(socket))
+            QThread::msleep(50);
+        m_ready = QFile::exists(socket);
+    }
+    ~OwnXServer() { kill(); }
+    void kill()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+    }
+    bool ready() const { return m_ready; }
+    QString display() const { return m_display; }
+
+private:
+    QString m_display;
+    QProcess m_p;
+    bool m_ready = false;
+};
+
+// A listening socket that takes connections and never answers them.
+class SilentSocket
+{
+public:
+    explicit SilentSocket(const QString &path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(qMin<qsizetype>(name.size(), sizeof address.sun_path - 1)));
+        m_ok = m_fd != -1 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(m_fd, 8) == 0;
+    }
+    ~SilentSocket()
+    {
+        if (m_fd != -1)
+            ::close(m_fd);
+        QFile::remove(m_path);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
+bool waylandInstalled()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland-generic*")}).isEmpty();
+}
+
+// The game's one line, after "mondlandung: ", for the Wayland cases: a
+// missing module is named before anything else.
+QString ifWayland(const QString &line)
+{
+    return waylandInstalled() ? line : QStringLiteral("Das Anzeigemodul „wayland“ von Qt fehlt (Paket qt6-wayland).");
+}
 
 bool haveDisplay()
 {
@@ -139,6 +233,12 @@ class TestEnvironment : public QObject
 private slots:
     void noReachableDisplayGivesOneLine_data();
     void noReachableDisplayGivesOneLine();
+    void unfitScreenIsRefused_data();
+    void unfitScreenIsRefused();
+    void lostDisplayGivesOneLine_data();
+    void lostDisplayGivesOneLine();
+    void noSessionBusLeavesNoHelper();
+    void windowMatchesItsDesktopEntry();
     void helpButtonSurvivesItsSurroundings_data();
     void helpButtonSurvivesItsSurroundings();
     void everyLocaleWorksQuietly_data();
@@ -148,40 +248,238 @@ private slots:
 void TestEnvironment::noReachableDisplayGivesOneLine_data()
 {
     QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("setup");        // "silent X", "silent Wayland", "no Wayland module" or empty
+    QTest::addColumn<QString>("message");      // the game's line after "mondlandung: "
     QTest::addColumn<bool>("othersMaySpeakFirst"); // Xlib prints the server's refusal itself
+
+    const QString noDisplaySet = QStringLiteral("Keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).");
+    const QString noWaylandSet = ifWayland(QStringLiteral("Keine Wayland-Anzeige gefunden (WAYLAND_DISPLAY ist nicht gesetzt)."));
+    const QString unreachable = QStringLiteral("Die grafische Anzeige „%1“ ist nicht erreichbar.");
+    const QString silent = QStringLiteral("Die grafische Anzeige „%1“ antwortet nicht (5 Sekunden gewartet).");
+    const QString noPicture = QStringLiteral("Mit QT_QPA_PLATFORM=%1 zeigt das Spiel kein Fenster; es braucht X11 oder Wayland.");
+    const QString runtimeDir = QDir::tempPath();
     const QStringList none = {QStringLiteral("-DISPLAY"), QStringLiteral("-WAYLAND_DISPLAY")};
-    QTest::newRow("no display at all") << none << false;
-    QTest::newRow("display without a server")
-        << QStringList{QStringLiteral("DISPLAY=") + freeDisplay(), QStringLiteral("-WAYLAND_DISPLAY")} << false;
-    QTest::newRow("display that is no display name")
-        << QStringList{QStringLiteral("DISPLAY=kein Bildschirm"), QStringLiteral("-WAYLAND_DISPLAY")} << false;
-    QTest::newRow("xcb asked for, no display") << none + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} << false;
-    QTest::newRow("wayland asked for, no socket") << none + QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland")} << false;
-    QTest::newRow("wayland socket that does not exist")
-        << QStringList{QStringLiteral("-DISPLAY"), QStringLiteral("WAYLAND_DISPLAY=wayland-404")} << false;
-    QTest::newRow("platform plugin that does not exist")
-        << none + QStringList{QStringLiteral("QT_QPA_PLATFORM=nonsense")} << false;
+    const QString free = freeDisplay();
+    auto row = [](const char *name, const QStringList &changes, const QString &message, const QString &setup = QString(),
+                  bool othersFirst = false) {
+        QTest::newRow(name) << changes << setup << message << othersFirst;
+    };
+
+    row("no display at all", none, noDisplaySet);
+    row("display without a server", {QStringLiteral("DISPLAY=") + free, QStringLiteral("-WAYLAND_DISPLAY")},
+        unreachable.arg(free));
+    row("display that is no display name", {QStringLiteral("DISPLAY=kein Bildschirm"), QStringLiteral("-WAYLAND_DISPLAY")},
+        unreachable.arg(QStringLiteral("kein Bildschirm")));
+    row("xcb asked for, no display", none + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}, noDisplaySet);
+    row("wayland asked for, no socket", none + QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland")}, noWaylandSet);
+    row("wayland asked for, no socket, DISPLAY set",
+        {QStringLiteral("DISPLAY=") + free, QStringLiteral("-WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM=wayland")},
+        noWaylandSet);
+    row("wayland socket that does not exist",
+        {QStringLiteral("-DISPLAY"), QStringLiteral("WAYLAND_DISPLAY=wayland-404"), QStringLiteral("-XDG_RUNTIME_DIR")},
+        ifWayland(QStringLiteral("Keine Wayland-Anzeige erreichbar (XDG_RUNTIME_DIR ist nicht gesetzt).")));
+    row("wayland socket that does not exist, runtime folder set",
+        {QStringLiteral("-DISPLAY"), QStringLiteral("WAYLAND_DISPLAY=wayland-404"), QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir},
+        ifWayland(unreachable.arg(QStringLiteral("wayland-404"))));
+    row("wayland module missing",
+        {QStringLiteral("-DISPLAY"), QStringLiteral("WAYLAND_DISPLAY=wayland-404"), QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir,
+         QStringLiteral("QT_QPA_PLATFORM=wayland")},
+        QStringLiteral("Das Anzeigemodul „wayland“ von Qt fehlt (Paket qt6-wayland)."), QStringLiteral("no Wayland module"));
+    row("wayland module missing, no socket", none + QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland")},
+        QStringLiteral("Das Anzeigemodul „wayland“ von Qt fehlt (Paket qt6-wayland)."), QStringLiteral("no Wayland module"));
+    row("platform plugin that does not exist", none + QStringList{QStringLiteral("QT_QPA_PLATFORM=nonsense")},
+        QStringLiteral("Das Anzeigemodul „nonsense“ gibt es in Qt nicht (QT_QPA_PLATFORM)."));
+    row("offscreen shows no window", {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, noPicture.arg(QStringLiteral("offscreen")));
+    row("minimal shows no window", {QStringLiteral("QT_QPA_PLATFORM=minimal")}, noPicture.arg(QStringLiteral("minimal")));
+    row("vnc would be open to the network", {QStringLiteral("QT_QPA_PLATFORM=vnc")},
+        QStringLiteral("QT_QPA_PLATFORM=vnc wird nicht unterstützt: der VNC-Server wäre ohne Passwort aus dem Netz erreichbar."));
+    const QString quiet = freeDisplay(600);
+    row("X display that never answers", {QStringLiteral("DISPLAY=") + quiet, QStringLiteral("-WAYLAND_DISPLAY")},
+        silent.arg(quiet), QStringLiteral("silent X"));
+    const QString quietWayland = runtimeDir + QStringLiteral("/mondlandung-silent-wayland");
+    row("Wayland compositor that never answers",
+        {QStringLiteral("-DISPLAY"), QStringLiteral("WAYLAND_DISPLAY=") + quietWayland, QStringLiteral("QT_QPA_PLATFORM=wayland")},
+        ifWayland(silent.arg(quietWayland)), QStringLiteral("silent Wayland"));
     if (haveDisplay())
-        QTest::newRow("display that refuses us")
-            << QStringList{QStringLiteral("XAUTHORITY=/nonexistent"), QStringLiteral("-WAYLAND_DISPLAY")} << true;
+        row("display that refuses us", {QStringLiteral("XAUTHORITY=/nonexistent"), QStringLiteral("-WAYLAND_DISPLAY")},
+            unreachable.arg(qEnvironmentVariable("DISPLAY")), QString(), true);
 }
 
 void TestEnvironment::noReachableDisplayGivesOneLine()
 {
     QFETCH(QStringList, changes);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
     QFETCH(bool, othersMaySpeakFirst);
+    const QProcessEnvironment env = environment(changes);
+    std::unique_ptr<SilentSocket> socket;
+    if (setup == QLatin1String("silent X"))
+        socket = std::make_unique<SilentSocket>(QStringLiteral("/tmp/.X11-unix/X") + env.value(QStringLiteral("DISPLAY")).mid(1));
+    else if (setup == QLatin1String("silent Wayland"))
+        socket = std::make_unique<SilentSocket>(env.value(QStringLiteral("WAYLAND_DISPLAY")));
+    if (socket && !socket->ok())
+        QSKIP("cannot create a listening socket here");
+
     QProcess p;
-    p.setProcessEnvironment(environment(changes));
-    p.start(QStringLiteral(MONDLANDUNG_GAME), {});
+    p.setProcessEnvironment(env);
+    if (setup == QLatin1String("no Wayland module")) {
+        // The platform modules without Wayland's, in a private mount
+        // namespace over the real folder.
+        const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("/bin/sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("d=$(mktemp -d) && cp \"$1\"/libqxcb.so \"$d\" && mount --bind \"$d\" \"$1\" "
+                                "2>/dev/null || exit 77; exec \"$2\""),
+                 QStringLiteral("sh"), platforms, QStringLiteral(MONDLANDUNG_GAME)});
+    } else {
+        p.start(QStringLiteral(MONDLANDUNG_GAME), {});
+    }
     QVERIFY(p.waitForFinished(60'000));
+    const QByteArray err = p.readAllStandardError();
+    if (setup == QLatin1String("no Wayland module") && (p.exitCode() == 77 || err.startsWith("unshare:")))
+        QSKIP("needs a private mount namespace (root or user namespaces)");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, no core
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.endsWith('\n'), err.constData());
     const QList<QByteArray> lines = err.chopped(1).split('\n');
     QVERIFY2(othersMaySpeakFirst || lines.size() == 1, err.constData());
-    QVERIFY2(lines.last().startsWith("mondlandung: "), err.constData());
+    QCOMPARE(QString::fromUtf8(lines.last()), QStringLiteral("mondlandung: ") + message);
+}
+
+void TestEnvironment::unfitScreenIsRefused_data()
+{
+    QTest::addColumn<QString>("screen"); // of an X server of its own; empty: the test's display
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("message"); // the start of the game's line; empty: the window opens
+
+    const QString scale = QStringLiteral("Der Skalierungsfaktor %1 wird nicht unterstützt; erlaubt sind 1 bis 4");
+    QTest::newRow("8-bit screen") << "1024x768x8" << QStringList()
+                                  << "Die Farbtiefe des Bildschirms (8 Bit) wird nicht unterstützt; nötig sind mindestens 16 Bit.";
+    QTest::newRow("16-bit screen") << "1024x768x16" << QStringList() << "";
+    for (const char *factor : {"0.5", "0.75"})
+        QTest::addRow("QT_SCALE_FACTOR=%s", factor) << "" << QStringList{QStringLiteral("QT_SCALE_FACTOR=") + factor}
+                                                    << scale.arg(QString::fromLatin1(factor));
+    for (const char *factor : {"0", "-1", "1e9", "5"})
+        QTest::addRow("QT_SCALE_FACTOR=%s", factor) << "" << QStringList{QStringLiteral("QT_SCALE_FACTOR=") + factor}
+                                                    << "Der Skalierungsfaktor ";
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=0.5") << "" << QStringList{QStringLiteral("QT_SCREEN_SCALE_FACTORS=0.5")}
+                                                 << scale.arg(QStringLiteral("0.5"));
+    QTest::newRow("QT_SCALE_FACTOR=1.5 is drawn") << "" << QStringList{QStringLiteral("QT_SCALE_FACTOR=1.5")} << "";
+}
+
+void TestEnvironment::unfitScreenIsRefused()
+{
+    if (!haveDisplay())
+        QSKIP("needs an X display and xdotool (run under xvfb-run)");
+    QFETCH(QString, screen);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, message);
+    std::unique_ptr<OwnXServer> server;
+    if (!screen.isEmpty()) {
+        server = std::make_unique<OwnXServer>(screen);
+        QVERIFY(server->ready());
+        changes << QStringLiteral("DISPLAY=") + server->display() << QStringLiteral("-XAUTHORITY");
+    }
+    QTemporaryDir dir;
+    Game game(environment(changes), dir.path());
+    if (message.isEmpty()) {
+        QVERIFY(game.waitForWindow());
+        QCOMPARE(game.close(), 0);
+        QCOMPARE(game.stderrText(), QByteArray());
+        return;
+    }
+    QVERIFY(game.process().waitForFinished(60'000));
+    QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.process().exitCode(), 1);
+    const QByteArray err = game.stderrText();
+    QVERIFY2(err.startsWith("mondlandung: " + message.toUtf8()) && err.count('\n') == 1, err.constData());
+}
+
+// The X server goes away under the running game, idle or in flight: one
+// line that the connection broke, status 1, at once.
+void TestEnvironment::lostDisplayGivesOneLine_data()
+{
+    QTest::addColumn<bool>("flying");
+    QTest::newRow("idle") << false;
+    QTest::newRow("in flight") << true;
+}
+
+void TestEnvironment::lostDisplayGivesOneLine()
+{
+    if (!haveDisplay())
+        QSKIP("needs Xvfb and xdotool (run under xvfb-run)");
+    QFETCH(bool, flying);
+    OwnXServer server(QStringLiteral("1280x1024x24"));
+    QVERIFY(server.ready());
+    QTemporaryDir dir;
+    Game game(environment({QStringLiteral("DISPLAY=") + server.display(), QStringLiteral("-XAUTHORITY"),
+                           QStringLiteral("-WAYLAND_DISPLAY")}),
+              dir.path());
+    QVERIFY(game.waitForWindow());
+    if (flying)
+        game.clickStart();
+    QThread::msleep(300);
+    server.kill();
+    QVERIFY(game.process().waitForFinished(30'000));
+    QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.process().exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(game.stderrText()),
+             QStringLiteral("mondlandung: Die Verbindung zur grafischen Anzeige „%1“ ist abgebrochen.\n").arg(server.display()));
+}
+
+// Without a session bus the D-Bus library would start dbus-launch and a
+// bus of its own that outlive the game. Whatever the game starts carries
+// its environment, so a marker in it finds them.
+void TestEnvironment::noSessionBusLeavesNoHelper()
+{
+    if (!haveDisplay())
+        QSKIP("needs an X display and xdotool (run under xvfb-run)");
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        QSKIP("dbus-launch (package dbus-x11) is not installed: nothing could be left behind");
+    const QString marker = QStringLiteral("MONDLANDUNG_TEST_MARK=%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir dir;
+    {
+        Game game(environment({QStringLiteral("-DBUS_SESSION_BUS_ADDRESS"), marker}), dir.path());
+        QVERIFY(game.waitForWindow());
+        game.clickStart();
+        QThread::msleep(500);
+        QCOMPARE(game.close(), 0);
+        QCOMPARE(game.stderrText(), QByteArray());
+    }
+    QThread::msleep(500);
+    QStringList left;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker.toUtf8())) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            cmdline.open(QIODevice::ReadOnly);
+            left << pid + QLatin1Char(' ') + QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+            ::kill(pid.toInt(), SIGTERM); // not to outlive the test either
+        }
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+}
+
+// A dock matches an X11 window to its desktop entry by WM_CLASS and the
+// entry's StartupWMClass (on Wayland by the app id, the entry's name).
+void TestEnvironment::windowMatchesItsDesktopEntry()
+{
+    if (!haveDisplay() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("needs an X display, xdotool and xprop (run under xvfb-run)");
+    QFile entry(QStringLiteral(MONDLANDUNG_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString wmClass = QRegularExpression(QStringLiteral("^StartupWMClass=(.+)$"), QRegularExpression::MultilineOption)
+                                .match(QString::fromUtf8(entry.readAll()))
+                                .captured(1);
+    QVERIFY(!wmClass.isEmpty());
+    QTemporaryDir dir;
+    Game game(environment({}), dir.path());
+    QVERIFY(game.waitForWindow());
+    const QString classes = run(QStringLiteral("xprop"), {QStringLiteral("-id"), game.window(), QStringLiteral("WM_CLASS")});
+    QCOMPARE(classes.section(QLatin1String(", "), 1), QLatin1Char('"') + wmClass + QLatin1Char('"'));
+    QCOMPARE(game.close(), 0);
 }
 
 void TestEnvironment::helpButtonSurvivesItsSurroundings_data()

@@ -234,18 +234,18 @@ void TestReplay::badInput_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("unknown command") << QByteArray("dump\nfly away\n") << QByteArray("line 2: unknown command");
-    QTest::newRow("unknown control") << QByteArray("click Button9\n") << QByteArray("line 1: unknown control");
-    QTest::newRow("lower-case control") << QByteArray("click button1\n") << QByteArray("line 1: unknown control");
-    QTest::newRow("unknown timer") << QByteArray("tick fenstergrosse\n") << QByteArray("line 1: unknown timer");
-    QTest::newRow("zero count") << QByteArray("tick Timer1 0\n") << QByteArray("line 1: count");
-    QTest::newRow("negative count") << QByteArray("tick Timer1 -3\n") << QByteArray("line 1: count");
-    QTest::newRow("fractional count") << QByteArray("tick Timer1 1.5\n") << QByteArray("line 1: count");
-    QTest::newRow("word count") << QByteArray("tick Timer1 viele\n") << QByteArray("line 1: count");
-    QTest::newRow("huge count") << QByteArray("tick Timer1 99999999999999999999\n") << QByteArray("line 1: count");
-    QTest::newRow("extra argument") << QByteArray("tick Timer1 2 3\n") << QByteArray("line 1: usage");
-    QTest::newRow("unwritable file") << QByteArray("\nshot /nonexistent/dir/x.png\n") << QByteArray("line 2: cannot write");
-    QTest::newRow("binary") << QByteArray("dump\n\x00\xff\xfe garbage\n", 17) << QByteArray("line 2: unknown command");
+    QTest::newRow("unknown command") << QByteArray("dump\nfly away\n") << QByteArray("Zeile 2: unbekannter Befehl");
+    QTest::newRow("unknown control") << QByteArray("click Button9\n") << QByteArray("Zeile 1: unbekanntes Bedienelement");
+    QTest::newRow("lower-case control") << QByteArray("click button1\n") << QByteArray("Zeile 1: unbekanntes Bedienelement");
+    QTest::newRow("unknown timer") << QByteArray("tick fenstergrosse\n") << QByteArray("Zeile 1: unbekannter Timer");
+    QTest::newRow("zero count") << QByteArray("tick Timer1 0\n") << QByteArray("Zeile 1: Anzahl");
+    QTest::newRow("negative count") << QByteArray("tick Timer1 -3\n") << QByteArray("Zeile 1: Anzahl");
+    QTest::newRow("fractional count") << QByteArray("tick Timer1 1.5\n") << QByteArray("Zeile 1: Anzahl");
+    QTest::newRow("word count") << QByteArray("tick Timer1 viele\n") << QByteArray("Zeile 1: Anzahl");
+    QTest::newRow("huge count") << QByteArray("tick Timer1 99999999999999999999\n") << QByteArray("Zeile 1: Anzahl");
+    QTest::newRow("extra argument") << QByteArray("tick Timer1 2 3\n") << QByteArray("Zeile 1: Aufruf: tick");
+    QTest::newRow("unwritable file") << QByteArray("\nshot /nonexistent/dir/x.png\n") << QByteArray("Zeile 2: „/nonexistent/dir/x.png“ kann nicht geschrieben werden: der Ordner existiert nicht");
+    QTest::newRow("binary") << QByteArray("dump\n\x00\xff\xfe garbage\n", 17) << QByteArray("Zeile 2: unbekannter Befehl");
 }
 
 void TestReplay::badInput()

@@ -11,22 +11,22 @@
 #include "platform/TProgressBar.h"
 #include "platform/TTimer.h"
 
-#include <QFile>
+#include "platform/SystemIo.h"
+
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPixmap>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <istream>
 #include <ostream>
-#include <string>
+#include <vector>
 
 namespace {
-
-// Large enough for a simulated day of ticks many times over; a bound, so a
-// mistyped count is refused rather than run for days.
-constexpr long long kMaxTicks = 100'000'000;
 
 // A piece of a bad line, fit to quote in the one-line message: cut to a
 // length, control characters written as \xNN and invisible ones as \uNNNN,
@@ -40,12 +40,42 @@ QString printable(const QString &s, qsizetype limit = 40)
         const QChar::Category cat = c.category();
         if (u < 0x20 || (u >= 0x7f && u < 0xa0))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if (cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
-            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')); // invisible: BOM, bidi marks
+        else if (cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph
+                 || (cat == QChar::Separator_Space && u != ' '))
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')); // invisible: BOM, bidi marks, odd blanks
         else
             out += c;
     }
+    if (s.size() > limit)
+        out += QChar(0x2026); // the rest is left out
     return out;
+}
+
+QString quoted(const QString &s, qsizetype limit = 40)
+{
+    return QChar(0x201e) + printable(s, limit) + QChar(0x201c);
+}
+
+// What is wrong with a name for a picture file before anything is written,
+// or an empty text.
+QString badFileName(const QString &file)
+{
+    if (file.contains(QChar(0))) // the system would cut the name there and write another file
+        return QStringLiteral("der Dateiname enthält ein NUL-Zeichen");
+    for (const QChar c : file) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("der Dateiname enthält ein Steuerzeichen");
+    }
+    if (file.startsWith(QLatin1Char(' ')) || file.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("der Dateiname beginnt oder endet mit einem Leerzeichen");
+    if (file.endsWith(QLatin1Char('/')))
+        return QStringLiteral("der Name endet mit „/“ und ist kein Dateiname");
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("das ist ein Ordner");
+    if (info.exists() && !info.isFile()) // a FIFO nobody reads would block for ever
+        return QStringLiteral("das ist keine gewöhnliche Datei");
+    return QString();
 }
 
 class JsonObject
@@ -130,68 +160,122 @@ Replay::Replay(TForm1 &form, std::ostream &out, std::ostream &err)
 
 int Replay::run(std::istream &in)
 {
-    std::string raw;
-    for (long long number = 1; std::getline(in, raw); ++number) {
-        const QString line = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
+    // One byte more than a line may hold, and one for the terminating NUL.
+    std::vector<char> buffer(size_t(kMaxLineBytes) + 2);
+    for (long long number = 1;; ++number) {
+        in.getline(buffer.data(), std::streamsize(buffer.size()));
+        const bool ended = in.eof(); // no newline after this line
+        const std::streamsize length = in.gcount() - (ended ? 0 : 1);
+        if (in.bad() || (in.fail() && in.gcount() == 0))
+            break; // the end of the script, or a read error for the caller
         QString problem;
-        if (!execute(line, problem)) {
-            m_out.flush();
-            m_err << "mondlandung-replay: line " << number << ": " << problem.toStdString() << '\n';
-            return 2;
+        if (in.fail() || length > kMaxLineBytes) {
+            problem = QStringLiteral("die Zeile ist länger als %1 Bytes").arg(kMaxLineBytes);
+        } else {
+            const QString line = QString::fromUtf8(buffer.data(), qsizetype(length));
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            execute(line, problem);
         }
+        if (!problem.isEmpty())
+            return fail(number, problem, m_outputLost ? 3 : 2);
+        if (ended)
+            break;
     }
-    m_out.flush();
     return 0;
 }
 
-bool Replay::execute(const QString &line, QString &problem)
+int Replay::fail(long long number, const QString &problem, int status)
+{
+    m_out.flush();
+    m_err << "mondlandung-replay: Zeile " << number << ": " << problem.toStdString() << '\n';
+    m_err.flush();
+    return status;
+}
+
+QString Replay::systemReason(int error)
+{
+    switch (error) {
+    case 0:
+    case EBADF: return QStringLiteral("sie ist geschlossen");
+    case ENOSPC: return QStringLiteral("kein Platz mehr auf dem Datenträger");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("das Kontingent auf dem Datenträger ist erschöpft");
+#endif
+    case EFBIG: return QStringLiteral("die Datei würde größer als erlaubt (ulimit -f)");
+    case EACCES:
+    case EPERM: return QStringLiteral("keine Berechtigung");
+    case ENOENT: return QStringLiteral("der Ordner existiert nicht");
+    case ENOTDIR: return QStringLiteral("ein Teil des Pfads ist kein Ordner");
+    case EISDIR: return QStringLiteral("das ist ein Ordner");
+    case EROFS: return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
+    case EIO: return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+    case EPIPE: return QStringLiteral("der Empfänger hat die Verbindung geschlossen");
+    default: return QStringLiteral("Systemfehler %1").arg(error);
+    }
+}
+
+void Replay::execute(const QString &line, QString &problem)
 {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     const QString command = blank < 0 ? line : line.left(blank);
     const QString rest = blank < 0 ? QString() : line.mid(blank + 1);
 
     if (command == QLatin1String("type")) {
+        // Typed text is taken as it stands, a carriage return included.
         if (m_form.console->Visible())
             m_form.console->setText(rest);
-        return true;
+        return;
+    }
+    // A Windows line ending is not silently read as a Unix one: the line is
+    // refused before anything is done.
+    if (line.endsWith(QLatin1Char('\r'))) {
+        problem = QStringLiteral("die Zeile endet mit \\x0d (Windows-Zeilenende); Skripte brauchen LF-Zeilenenden");
+        return;
     }
     if (command == QLatin1String("click"))
-        return click(rest, problem);
-    if (command == QLatin1String("tick"))
-        return tick(rest, problem);
-    if (command == QLatin1String("shot"))
-        return shot(rest, problem);
-    if (command == QLatin1String("dump")) {
-        if (!rest.isEmpty() || blank >= 0) {
-            problem = QStringLiteral("dump takes no argument");
-            return false;
-        }
-        m_out << dumpJson(m_form).toStdString() << '\n';
-        return true;
-    }
-    problem = QStringLiteral("unknown command \"%1\"").arg(printable(command));
-    return false;
+        click(rest, problem);
+    else if (command == QLatin1String("tick"))
+        tick(rest, problem);
+    else if (command == QLatin1String("shot"))
+        shot(rest, problem);
+    else if (command == QLatin1String("dump") && blank < 0)
+        dump(problem);
+    else if (command == QLatin1String("dump"))
+        problem = QStringLiteral("dump hat kein Argument");
+    else
+        problem = QStringLiteral("unbekannter Befehl %1").arg(quoted(command));
 }
 
-bool Replay::click(const QString &name, QString &problem)
+void Replay::dump(QString &problem)
+{
+    // Each dump is out before the next line runs; one that cannot be
+    // written ends the script, as every later one would be lost too.
+    errno = 0;
+    m_out << dumpJson(m_form).toStdString() << '\n';
+    if (!m_out.flush()) {
+        m_outputLost = true;
+        problem = QStringLiteral("die Standardausgabe kann nicht geschrieben werden: ") + systemReason(errno);
+    }
+}
+
+void Replay::click(const QString &name, QString &problem)
 {
     const auto it = m_clicks.constFind(name);
     if (it == m_clicks.constEnd()) {
-        problem = QStringLiteral("unknown control \"%1\"").arg(printable(name));
-        return false;
+        problem = QStringLiteral("unbekanntes Bedienelement %1").arg(quoted(name));
+        return;
     }
     it.value()(); // a hidden control takes no clicks
-    return true;
 }
 
-bool Replay::tick(const QString &args, QString &problem)
+void Replay::tick(const QString &args, QString &problem)
 {
     const QStringList parts = args.split(QLatin1Char(' '));
     if (args.isEmpty() || parts.size() > 2) {
-        problem = QStringLiteral("usage: tick TIMER [N]");
-        return false;
+        problem = QStringLiteral("Aufruf: tick TIMER [N]");
+        return;
     }
     TTimer *timer = nullptr;
     if (parts[0] == QLatin1String("Timer1"))
@@ -199,51 +283,64 @@ bool Replay::tick(const QString &args, QString &problem)
     else if (parts[0] == QLatin1String("fallschirmreparation"))
         timer = m_form.fallschirmreparation;
     if (!timer) {
-        problem = QStringLiteral("unknown timer \"%1\"").arg(printable(parts[0]));
-        return false;
+        problem = QStringLiteral("unbekannter Timer %1").arg(quoted(parts[0]));
+        return;
     }
     long long count = 1;
     if (parts.size() == 2) {
         const QString &n = parts[1];
-        bool digitsOnly = !n.isEmpty() && n.size() <= 18;
+        bool digitsOnly = !n.isEmpty();
         for (const QChar c : n)
             digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        count = digitsOnly ? n.toLongLong() : 0;
+        // Leading zeros change nothing; more digits than the bound has are
+        // too large, however many there are.
+        qsizetype first = 0;
+        while (digitsOnly && first < n.size() - 1 && n[first] == QLatin1Char('0'))
+            ++first;
+        const QString digits = n.mid(first);
+        if (digitsOnly && digits.size() > QString::number(kMaxTicks).size()) {
+            problem = QStringLiteral("Anzahl %1 ist zu groß (höchstens %2)").arg(printable(digits)).arg(kMaxTicks);
+            return;
+        }
+        count = digitsOnly ? digits.toLongLong() : 0;
         if (count < 1) {
-            problem = QStringLiteral("count \"%1\" is not a positive whole number").arg(printable(n));
-            return false;
+            problem = QStringLiteral("Anzahl %1 ist keine positive ganze Zahl").arg(quoted(n));
+            return;
         }
         if (count > kMaxTicks) {
-            problem = QStringLiteral("count %1 is too large (at most %2)").arg(count).arg(kMaxTicks);
-            return false;
+            problem = QStringLiteral("Anzahl %1 ist zu groß (höchstens %2)").arg(count).arg(kMaxTicks);
+            return;
         }
     }
     // Ticks of a disabled timer do nothing, so stop as soon as it is off.
     for (long long i = 0; i < count && timer->Enabled(); ++i)
         timer->tick();
-    return true;
 }
 
-bool Replay::shot(const QString &file, QString &problem)
+void Replay::shot(const QString &file, QString &problem)
 {
     if (file.isEmpty()) {
-        problem = QStringLiteral("usage: shot FILE");
-        return false;
+        problem = QStringLiteral("Aufruf: shot DATEI");
+        return;
     }
-    // The system would cut the name at a NUL and write another file.
-    if (file.contains(QChar(0))) {
-        problem = QStringLiteral("cannot write \"%1\": a file name holds no NUL").arg(printable(file, 200));
-        return false;
+    QString reason = badFileName(file);
+    if (reason.isEmpty()) {
+        QPixmap picture(m_form.size());
+        picture.setDevicePixelRatio(1);
+        m_form.render(&picture);
+        // Encoded in memory, then written whole: a full disk leaves no
+        // half a picture behind.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(picture.toImage()))
+            reason = QStringLiteral("das Bild lässt sich nicht als PNG kodieren");
+        else if (const int error = SystemIo::writeFileReplacing(file, png))
+            reason = systemReason(error);
     }
-    QPixmap picture(m_form.size());
-    picture.setDevicePixelRatio(1);
-    m_form.render(&picture);
-    QImageWriter writer(file, "png");
-    if (!writer.write(picture.toImage())) {
-        problem = QStringLiteral("cannot write \"%1\": %2").arg(printable(file, 200), writer.errorString());
-        return false;
-    }
-    return true;
+    if (!reason.isEmpty())
+        problem = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(quoted(file, 200), reason);
 }
 
 QByteArray Replay::dumpJson(const TForm1 &f)

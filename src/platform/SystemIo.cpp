@@ -1,0 +1,85 @@
+#include "platform/SystemIo.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <QSaveFile>
+#else
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace SystemIo {
+
+#ifdef _WIN32
+
+// Windows gives a process valid standard handles or none that a later
+// file could take, and has no file-size signal.
+int reopenClosedStandardStreams() { return 0; }
+
+void reportFileSizeLimitAsError() {}
+
+int writeFileReplacing(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        return EIO;
+    return 0;
+}
+
+#else
+
+int reopenClosedStandardStreams()
+{
+    int closed = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open() returns the lowest free descriptor, which is this one.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened != -1)
+            ::close(opened);
+        closed |= 1 << fd;
+    }
+    return closed;
+}
+
+void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int writeFileReplacing(const QString &path, const QByteArray &data)
+{
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd == -1)
+        return errno;
+    int failure = 0;
+    for (qsizetype done = 0; done < data.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == -1 && errno != EINTR)
+            failure = errno;
+    }
+    // mkstemp makes the file private; a picture is as readable as any file
+    // the user creates.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (failure == 0 && ::fchmod(fd, 0666 & ~mask) == -1)
+        failure = errno;
+    if (::close(fd) == -1 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temp.constData(), QFile::encodeName(path).constData()) == -1)
+        failure = errno;
+    if (failure != 0)
+        ::unlink(temp.constData());
+    return failure;
+}
+
+#endif
+
+} // namespace SystemIo
