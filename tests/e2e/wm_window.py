@@ -26,7 +26,7 @@ BOUND = 3.0     # seconds the window may take to come back to its size, decoding
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
 # Pictures larger than the design size are still decoded on the GUI thread
 # for now; until that moves off it, a lost step here is expected.
-STALLS_EXPECTED = True
+STALLS_EXPECTED = False
 
 
 def keep(shot, name):
