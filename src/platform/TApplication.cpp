@@ -1,5 +1,7 @@
 #include "platform/TApplication.h"
 
+#include "platform/Translations.h"
+
 #include <QByteArray>
 
 TApplication::TApplication(int &argc, char **argv) : m_argc(argc), m_argv(argv) {}
@@ -28,6 +30,7 @@ bool TApplication::canShowWindows()
 void TApplication::Initialize()
 {
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    Translations::installGerman(*m_app);
 }
 
 int TApplication::Run()
