@@ -1,19 +1,21 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purposes:
-#   scripts/deps.sh build run test package windows
+#   scripts/deps.sh build run test package windows assets
 # build: compiler, CMake, Qt and the font the help document is set in;
 # run: what the game needs at run time; test: the tests, the benchmark and
 # the checks of the installable files, with the optional Qt plugins the
 # game must hold with (qt6-wayland); package: the Debian package;
-# windows: the Windows cross-build (scripts/windows.sh).
+# windows: the Windows cross-build (scripts/windows.sh); assets: the
+# picture generator (tools/assetgen).
 # Quick and silent when everything is already there.
 set -eu
 
 build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core"
-run="libqt6widgets6 qt6-qpa-plugins qt6-wayland fonts-wine fonts-dejavu-core xdg-utils"
-test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland dbus-x11"
+run="libqt6widgets6 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-wine fonts-dejavu-core xdg-utils"
+test="xvfb xauth x11-apps x11-utils xdotool imagemagick openbox xfwm4 icewm metacity dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
 package="dpkg-dev file lintian"
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick"
+assets="python3-pil python3-numpy"
 
 wanted=""
 for purpose in "$@"; do
@@ -23,6 +25,7 @@ for purpose in "$@"; do
         test) wanted="$wanted $test" ;;
         package) wanted="$wanted $package" ;;
         windows) wanted="$wanted $windows" ;;
+        assets) wanted="$wanted $assets" ;;
         *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
     esac
 done

@@ -39,6 +39,10 @@ case "$depends" in
     *libqt6widgets6*) ;;
     *) echo "Depends lacks the Qt libraries: $depends"; failed=1 ;;
 esac
+case "$depends" in
+    *qt6-translations-l10n*) ;;
+    *) echo "Depends lacks Qt's German texts: $depends"; failed=1 ;;
+esac
 
 # The package installs under /usr whatever prefix the build was made for.
 entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/de.mondlandung.Mondlandung.desktop)

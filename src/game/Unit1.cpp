@@ -199,6 +199,7 @@ void TForm1::Timer1Timer(QObject *)
     if (hoehe < 0) {
         if (geschwindigkeit >= kLandingLimit) {
             Ausgabe->setCaption(kCrashed);
+            Accessibility::announce(Ausgabe);
             distanz->setCaption(kHeightZero);
             lande->setVisible(false);
             landeduese->setVisible(false);
@@ -207,6 +208,7 @@ void TForm1::Timer1Timer(QObject *)
         } else {
             Ausgabe->setFontColor(clGreen);
             Ausgabe->setCaption(kLanded);
+            Accessibility::announce(Ausgabe);
             distanz->setCaption(kHeightZero);
         }
         Timer1->setEnabled(false);
@@ -309,6 +311,7 @@ void TForm1::cheateingabeClick(QObject *)
         landeduese->setTop(kTouchdownTop);
         Ausgabe->setFontColor(clGreen);
         Ausgabe->setCaption(kLanded);
+        Accessibility::announce(Ausgabe);
         distanz->setCaption(kHeightZero);
         Timer1->setEnabled(false);
     }

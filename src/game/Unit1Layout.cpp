@@ -156,7 +156,9 @@ void TForm1::loadLayout()
     tarro->setAccessibleName(QStringLiteral("Geschwindigkeit in km/s"));
     fortschritt->setAccessibleName(QStringLiteral("Fortschritt in %"));
     Treibstoffvorrat->setAccessibleName(QStringLiteral("Treibstoffvorrat in l"));
-    console->setAccessibleName(QStringLiteral("Eingabe"));
+    // The edit field and the button beside it, captioned "Eingabe", told apart.
+    console->setAccessibleName(QStringLiteral("Code"));
+    console->setAccessibleDescription(QStringLiteral("Cheat-Code eingeben"));
 
     // Tab order; the fuel bar is no tab stop.
     setTabOrder(Button1, Button2);

@@ -1,5 +1,6 @@
 #include "instruments/TMeter.h"
 
+#include "instruments/Reading.h"
 #include "platform/Colors.h"
 
 #include <QAccessible>
@@ -167,10 +168,11 @@ void TMeter::setValue(double value)
     // Compared before limiting: a value off the scale redraws every time.
     if (value == m_value)
         return;
+    const double before = m_value;
     const double low = m_layout.MinValue, high = m_layout.MaxValue;
     m_value = value > high ? high : (value >= low ? value : low);
     redraw();
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive() && Reading::differs(before, m_value, Reading::kMeterDecimals)) {
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
     }

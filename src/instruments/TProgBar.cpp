@@ -1,5 +1,6 @@
 #include "instruments/TProgBar.h"
 
+#include "instruments/Reading.h"
 #include "platform/Colors.h"
 
 #include <QAccessible>
@@ -67,10 +68,11 @@ QSize TProgBar::sizeHint() const
 
 void TProgBar::setValue(double value)
 {
+    const double before = m_value;
     if (!assign(m_value, value))
         return;
     redrawValue();
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive() && Reading::differs(before, m_value, m_textDecPlaces)) {
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
     }

@@ -18,4 +18,10 @@ QFont tahoma(int pixelHeight, bool bold = false);
 // strike; at 16 and 27 px the outline Tahoma is the closer match.
 QFont smallFonts(int pixelHeight, bool bold = false);
 
+// How many pixels a bold text must be struck again to the right to look
+// bold: 0 for a regular font or a bold face that is really heavier. Wine's
+// tahomabd.ttf carries the regular outlines with the wider bold advances,
+// so its text is laid out bold but inked like the regular face.
+int emboldening(const QFont &font);
+
 } // namespace Fonts

@@ -2,6 +2,7 @@
 
 #include "platform/DisplayProblems.h"
 #include "platform/SystemIo.h"
+#include "platform/Translations.h"
 #include "platform/Watchdog.h"
 
 #include <QByteArray>
@@ -73,6 +74,7 @@ bool TApplication::Initialize()
         const Watchdog answer(DisplayProblems::kAnswerMilliseconds, line(DisplayProblems::noAnswer()));
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
     }
+    Translations::installGerman(*m_app);
     if (const QString problem = DisplayProblems::unfitScreen(QGuiApplication::primaryScreen()); !problem.isEmpty()) {
         say(problem);
         return false;

@@ -4,9 +4,43 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "platform/Fonts.h"
 
 #include <algorithm>
+
+namespace {
+
+// The focus ring: dark, light, dark from the edge inwards. Any background
+// has a contrast of more than 4.5 : 1 against one of the two outer rings,
+// and the inner dark ring stands out against the light button face.
+const QColor kFocusDark(10, 50, 110);
+const QColor kFocusLight(255, 255, 255);
+// Width of each of the three rings; small buttons get thinner ones so
+// that their caption keeps its room.
+constexpr int kFocusRing = 2;
+constexpr int kFocusRingSmall = 1;
+constexpr int kSmallButtonHeight = 40;
+
+void drawFocusMark(QPainter &p, const QRect &bounds)
+{
+    const int ring = bounds.height() >= kSmallButtonHeight ? kFocusRing : kFocusRingSmall;
+    QRect r = bounds;
+    for (const QColor &colour : {kFocusDark, kFocusLight, kFocusDark}) {
+        const QRect inner = r.adjusted(ring, ring, -ring, -ring);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), ring), colour);
+        p.fillRect(QRect(r.left(), inner.bottom() + 1, r.width(), ring), colour);
+        p.fillRect(QRect(r.left(), inner.top(), ring, inner.height()), colour);
+        p.fillRect(QRect(inner.right() + 1, inner.top(), ring, inner.height()), colour);
+        r = inner;
+    }
+}
+
+} // namespace
 
 TButton::TButton(QWidget *parent, const QString &caption, const QFont &font, const QSize &size)
     : QPushButton(parent), m_caption(caption), m_layoutFont(font)
@@ -60,6 +94,29 @@ void TButton::focusInEvent(QFocusEvent *event)
     QPushButton::focusInEvent(event);
     if (m_onApproach)
         m_onApproach(this);
+}
+
+void TButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style's own focus hint is a thin tinted border that only shows
+    // after a key press; the ring below replaces it.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    option.state &= ~QStyle::State_HasFocus;
+    p.drawControl(QStyle::CE_PushButtonBevel, option);
+
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int strikes = Fonts::emboldening(font());
+    label.rect.translate(-strikes / 2, 0);
+    for (int i = 0; i <= strikes; ++i) {
+        p.drawControl(QStyle::CE_PushButtonLabel, label);
+        label.rect.translate(1, 0);
+    }
+    if (focused)
+        drawFocusMark(p, rect());
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)

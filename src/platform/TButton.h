@@ -7,6 +7,8 @@
 
 // A push button whose caption is always shown whole: when a substitute font
 // is wider than the layout's, the text shrinks to fit rather than being cut.
+// A bold caption is struck again where the bold face is not heavier, and a
+// focused button wears a dark-light-dark ring that stands out on any sky.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

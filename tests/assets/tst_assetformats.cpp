@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <cstdlib>
 
 #ifndef MONDLANDUNG_ASSETS_DIR
 #error "MONDLANDUNG_ASSETS_DIR must name the assets folder"
@@ -284,6 +285,8 @@ private slots:
     void gif();
     void flamesMatchCraft();
     void spriteDetails();
+    void explosionHasNoStraightEdges();
+    void venusForegroundHasNoStreaks();
     void windowIcon();
     void appIconPngs_data();
     void appIconPngs();
@@ -514,6 +517,56 @@ void TstAssetFormats::spriteDetails()
         QCOMPARE(u8(p.indices, 213 * 136 + x) != 255, x >= 64 && x <= 67);
     // between the lines is see-through
     QCOMPARE(u8(p.indices, 150 * 136 + 65), 255);
+}
+
+// A cloud of flames touches each edge of its box at a few pixels; one cut
+// off by the box ends in long straight rows and columns.
+void TstAssetFormats::explosionHasNoStraightEdges()
+{
+    const QImage img = QImage::fromData(readAsset(QStringLiteral("exlplusion.gif")))
+                           .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!img.isNull());
+    const Box box{61, 43, 248, 139};
+    constexpr double kMostOnEdge = 0.2;
+    auto opaqueInRow = [&img, &box](int y) {
+        int n = 0;
+        for (int x = box.x0; x <= box.x1; ++x)
+            n += qAlpha(img.pixel(x, y)) != 0;
+        return n;
+    };
+    auto opaqueInColumn = [&img, &box](int x) {
+        int n = 0;
+        for (int y = box.y0; y <= box.y1; ++y)
+            n += qAlpha(img.pixel(x, y)) != 0;
+        return n;
+    };
+    const int width = box.x1 - box.x0 + 1, height = box.y1 - box.y0 + 1;
+    QVERIFY2(opaqueInRow(box.y0) <= kMostOnEdge * width, qPrintable(QString::number(opaqueInRow(box.y0))));
+    QVERIFY2(opaqueInRow(box.y1) <= kMostOnEdge * width, qPrintable(QString::number(opaqueInRow(box.y1))));
+    QVERIFY2(opaqueInColumn(box.x0) <= kMostOnEdge * height, qPrintable(QString::number(opaqueInColumn(box.x0))));
+    QVERIFY2(opaqueInColumn(box.x1) <= kMostOnEdge * height, qPrintable(QString::number(opaqueInColumn(box.x1))));
+}
+
+// Ground seen close up has detail across as well as down the picture: a
+// foreground sampled too coarsely shows as vertical streaks, colours that
+// change from column to column but hardly from row to row.
+void TstAssetFormats::venusForegroundHasNoStreaks()
+{
+    const QImage img = QImage::fromData(readAsset(QStringLiteral("venus.jpg"))).convertToFormat(QImage::Format_Grayscale8);
+    QVERIFY(!img.isNull());
+    constexpr double kForeground = 0.15;   // the lowest share of the picture
+    constexpr double kLeastDownToAcross = 0.8;
+    double across = 0, down = 0;
+    for (int y = int(img.height() * (1 - kForeground)); y < img.height() - 1; ++y) {
+        const uchar *line = img.constScanLine(y);
+        const uchar *next = img.constScanLine(y + 1);
+        for (int x = 0; x < img.width() - 1; ++x) {
+            across += std::abs(line[x + 1] - line[x]);
+            down += std::abs(next[x] - line[x]);
+        }
+    }
+    QVERIFY2(down >= kLeastDownToAcross * across,
+             qPrintable(QStringLiteral("down %1, across %2").arg(down).arg(across)));
 }
 
 void TstAssetFormats::windowIcon()

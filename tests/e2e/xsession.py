@@ -14,6 +14,8 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE
 OUTER = (989, 833)
 DESIGN = (973, 795)
 BUTTON_OUTLINE = (171, 171, 171)
+# The focused button's edge is the outer ring of its focus mark instead.
+FOCUS_OUTLINE = (10, 50, 110)
 #              left top  width height
 BUTTONS = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
            "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
@@ -303,4 +305,4 @@ def check_anchors(shot, when, scale=1.0, quiet=False):
 
 
 def _outline(p):
-    return all(abs(c - o) <= 24 for c, o in zip(p, BUTTON_OUTLINE))
+    return any(all(abs(c - o) <= 24 for c, o in zip(p, edge)) for edge in (BUTTON_OUTLINE, FOCUS_OUTLINE))

@@ -2,12 +2,26 @@
 
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
+#include "platform/TImage.h"
 #include "platform/TProgressBar.h"
 
 #include <QAccessible>
 #include <QTest>
 
 namespace {
+
+// The events a screen reader receives (the announcement, how many a step)
+// are checked through AT-SPI against the real window: atspi_flight.py.
+
+// What the window presents, in the order a screen reader reads it.
+QList<QObject *> presented(QWidget *window)
+{
+    QList<QObject *> list;
+    QAccessibleInterface *w = QAccessible::queryAccessibleInterface(window);
+    for (int i = 0; i < w->childCount(); ++i)
+        list.append(w->child(i)->object());
+    return list;
+}
 
 QString accessibleName(QObject *o)
 {
@@ -35,6 +49,11 @@ private slots:
     void everyControlHasAName_data();
     void everyControlHasAName();
     void readoutsAndInstrumentsFollowTheFlight();
+    void readoutsInScreenOrder();
+    void nothingHiddenEmptyOrDecorative();
+    void consoleEditAndButtonToldApart();
+    void messagesAreAnnounced_data();
+    void messagesAreAnnounced();
 };
 
 void TestAccessibility::everyControlHasAName_data()
@@ -79,6 +98,76 @@ void TestAccessibility::readoutsAndInstrumentsFollowTheFlight()
     QCOMPARE(accessibleValue(f.tarro), f.tarro->Value());
     QCOMPARE(accessibleValue(f.fortschritt), f.fortschritt->Value());
     QCOMPARE(accessibleValue(f.Treibstoffvorrat), 9900.0);
+}
+
+void TestAccessibility::readoutsInScreenOrder()
+{
+    TForm1 &f = fx.f();
+    const QList<QObject *> items = presented(&f);
+    const QList<qsizetype> at = {items.indexOf(f.vergangenezeit), items.indexOf(f.distanz),
+                                 items.indexOf(f.geschwindigkeitaus), items.indexOf(f.treibstoffmenge)};
+    QVERIFY(!at.contains(-1));
+    QVERIFY2(std::is_sorted(at.cbegin(), at.cend()), "time, height, velocity, fuel");
+    // The buttons follow the right-hand column from top to bottom.
+    QVERIFY(items.indexOf(f.Button3) < items.indexOf(f.planetaendern));
+    QVERIFY(items.indexOf(f.planetaendern) < items.indexOf(f.Button1));
+    QVERIFY(items.indexOf(f.Button1) < items.indexOf(f.Button4));
+}
+
+// Pictures are decoration, an empty label has nothing to say, and a hidden
+// control is not there for the player.
+void TestAccessibility::nothingHiddenEmptyOrDecorative()
+{
+    TForm1 &f = fx.f();
+    for (QObject *o : presented(&f)) {
+        const QString what = o->objectName();
+        QVERIFY2(!qobject_cast<TImage *>(o), qPrintable(what));
+        QVERIFY2(!accessibleName(o).trimmed().isEmpty(), qPrintable(what));
+        QVERIFY2(!static_cast<QWidget *>(o)->isHidden(), qPrintable(what));
+    }
+    const QList<QObject *> items = presented(&f);
+    QVERIFY(!items.contains(f.console));
+    QVERIFY(!items.contains(f.cheateingabe));
+    QVERIFY(!items.contains(f.Label1));
+    QVERIFY(!items.contains(f.Ausgabe));
+}
+
+void TestAccessibility::consoleEditAndButtonToldApart()
+{
+    TForm1 &f = fx.f();
+    f.Label1->click();
+    const QList<QObject *> items = presented(&f);
+    QVERIFY(items.contains(f.console));
+    QVERIFY(items.contains(f.cheateingabe));
+    QVERIFY(!accessibleName(f.console).isEmpty());
+    QVERIFY(accessibleName(f.console) != accessibleName(f.cheateingabe));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.console)->role(), QAccessible::EditableText);
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.cheateingabe)->role(), QAccessible::Button);
+}
+
+void TestAccessibility::messagesAreAnnounced_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("crash") << true;
+    QTest::newRow("landing by the cheat code") << false;
+}
+
+void TestAccessibility::messagesAreAnnounced()
+{
+    QFETCH(bool, crash);
+    TForm1 &f = fx.f();
+    f.Button1->click();
+    if (crash)
+        fx.tickUntilTouchdown();
+    else
+        fx.cheat(QStringLiteral("jox"));
+    QVERIFY(presented(&f).contains(f.Ausgabe));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.Ausgabe)->role(), QAccessible::Notification);
+    QCOMPARE(accessibleName(f.Ausgabe), f.Ausgabe->Caption());
+
+    // Reset empties the message: it leaves the window's items again.
+    f.Button4->click();
+    QVERIFY(!presented(&f).contains(f.Ausgabe));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -33,6 +33,9 @@ def main():
     ap.add_argument("--only", nargs="*", choices=sorted(STEPS), default=None)
     args = ap.parse_args()
     os.makedirs(os.path.join(args.out, "icons"), exist_ok=True)
+    import numpy
+    import PIL
+    print(f"Python {sys.version.split()[0]}, Pillow {PIL.__version__}, NumPy {numpy.__version__}")
     t_all = time.time()
     for name in (args.only or list(STEPS)):
         t = time.time()

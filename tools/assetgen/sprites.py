@@ -393,6 +393,32 @@ EW, EH = 300, 168
 EBOX = (61, 43, 248, 139)
 
 
+ENV_POWER = 2.0     # roundness of the envelope: 2 an ellipse, large a box
+ENV_RAGGED = 0.20   # how much the billows push and pull the envelope's edge
+
+
+def fit_envelope(f, xx, yy, noise):
+    """A rounded, ragged envelope around the cloud, grown side by side just
+    until the cloud reaches each edge of EBOX, and clipped to EBOX: a cloud
+    cut by the box alone ends in long straight rows.
+    """
+    x0, y0, x1, y1 = EBOX
+    side = np.array([x0 + 8, y0 + 8, x1 - 8, y1 - 8], dtype=np.float64)
+    outwards = np.array([-1, -1, 1, 1])
+    target = np.array(EBOX)
+    box = (xx >= x0) & (xx <= x1) & (yy >= y0) & (yy <= y1)
+    for _ in range(800):
+        cx, cy = (side[0] + side[2]) / 2, (side[1] + side[3]) / 2
+        ax, ay = (side[2] - side[0]) / 2, (side[3] - side[1]) / 2
+        g = (np.abs(xx - cx) / ax) ** ENV_POWER + (np.abs(yy - cy) / ay) ** ENV_POWER
+        inside = (g < 1.0 + ENV_RAGGED * noise) & box
+        reached = np.array(bbox((f > 0) & inside)) == target
+        if reached.all():
+            return inside
+        side += np.where(reached, 0, outwards * 0.125)
+    raise AssertionError("the explosion cloud does not fill its box")
+
+
 def render_explosion():
     from common import fbm
     h, w = EH, EW
@@ -407,25 +433,23 @@ def render_explosion():
         return np.sqrt(((xx - x0) / ax) ** 2 + ((yy - y0) / ay) ** 2)
 
     # cap: dome on top, flatter underside, rolled edges
-    d_cap = np.minimum(ell(cx, 72, 57, 29), ell(cx, 66, 50, 25))
-    d_cap = np.where(yy > 72, np.maximum(d_cap, ell(cx, 66, 60, 24)), d_cap)
+    d_cap = np.minimum(ell(cx, 74, 55, 29), ell(cx, 69, 48, 24))
+    d_cap = np.where(yy > 76, np.maximum(d_cap, ell(cx, 70, 57, 22)), d_cap)
     # stem
     sw = 11 + 9 * np.clip((yy - 100) / 22.0, 0, 1) ** 2
     d_stem = np.where((yy > 80) & (yy < 128), np.abs(xx - cx - 1.5 * np.sin(yy / 6.0)) / sw, 9.0)
     # base: broad low skirt sitting on the ground
-    d_base = ell(cx, 140, 97, 26)
-    d_base = np.minimum(d_base, ell(cx - 30, 140, 55, 30))
-    d_base = np.minimum(d_base, ell(cx + 34, 140, 52, 28))
+    d_base = ell(cx, 123, 97, 14)
+    d_base = np.minimum(d_base, ell(cx - 30, 121, 52, 16))
+    d_base = np.minimum(d_base, ell(cx + 34, 122, 50, 15))
     pert = 0.17 * billow + 0.10 * n1
     f_cap = 1.0 - d_cap + pert
     f_stem = 1.0 - d_stem + 0.25 * n1
     f_base = 1.0 - d_base + 0.22 * billow + 0.12 * n1
     f = np.maximum(np.maximum(f_cap, f_stem), f_base)
-    mask = f > 0
-    x0, y0, x1, y1 = EBOX
-    mask &= (xx >= x0) & (xx <= x1) & (yy >= y0) & (yy <= y1)
+    mask = (f > 0) & fit_envelope(f, xx, yy, n2)
     # heat: hot white-yellow core of the cap, orange rim, orange-brown base
-    core = np.clip(1.0 - ell(cx + 3, 62, 40, 20), 0, 1)
+    core = np.clip(1.0 - ell(cx + 3, 66, 38, 18), 0, 1)
     heat = np.where(f_cap >= np.maximum(f_stem, f_base),
                     0.55 + 0.55 * core + 0.22 * np.clip(f_cap, 0, 0.4) / 0.4,
                     np.where(f_stem >= f_base,

@@ -17,6 +17,12 @@ SUN = np.array([-0.45, -0.35, 0.82])
 SUN = SUN / np.linalg.norm(SUN)
 XSUB = 2               # render every 2nd column, then resample
 NSTEP = 5200
+ROCK_D = 30.0          # rocks are drawn nearer than this
+ROCK_S = 0.03          # their size
+ROCK_H = 0.006         # their height
+ROCK_B = 0.10          # their brightness
+NEAR_START = 0.4       # first march distance, as a share of the bottom row's
+NEAR_D = 8.0           # closer than this, the march samples every half row
 
 
 def terrain(u, v, fp, seed):
@@ -44,6 +50,14 @@ def terrain(u, v, fp, seed):
     h += 0.03 * smoothstep(0.1, 0.25, lobes)
     # fine speckle (radar)
     bright += 0.07 * fbm(u / 0.15, v / 0.15, seed + 4, octaves=4, footprint=fp / 0.15)
+    # broken rock close to the camera: sharp ridges that catch the light;
+    # farther away they are finer than a pixel and left out
+    near = v[:, 0] < ROCK_D
+    if near.any():
+        rocks = fbm(u[near] / ROCK_S, v[near] / ROCK_S, seed + 5, octaves=5, gain=0.6,
+                    footprint=fp[near] / ROCK_S, ridged=True)
+        h[near] += ROCK_H * rocks
+        bright[near] += ROCK_B * rocks
     return h.astype(F32), bright.astype(F32)
 
 
@@ -51,8 +65,20 @@ def render(seed=1991):
     t0 = time.time()
     nx = W // XSUB
     cols = (np.arange(nx, dtype=F32) * XSUB + XSUB / 2 - W / 2) / FOCAL
-    d0 = FOCAL * CAM_H / (H - HORIZON) * 0.97
-    ds = np.geomspace(d0, 4000.0, NSTEP).astype(F32)
+    # The march starts well inside the bottom row's distance: ground that
+    # rises near the camera would otherwise hide the first sample's row,
+    # and every row below it would repeat that one sample as a streak.
+    d0 = FOCAL * CAM_H / (H - HORIZON) * NEAR_START
+    ds = np.geomspace(d0, 4000.0, NSTEP)
+    # Near the camera one step of the geometric march spans several rows,
+    # and each ground sample would be drawn as a vertical streak: there the
+    # march also takes the distance of every half row on flat ground.
+    half_rows = np.arange(HORIZON + 1.0, H + 1.0, 0.5)
+    near = FOCAL * CAM_H / (half_rows - HORIZON)
+    ds = np.unique(np.concatenate([ds, near[near < NEAR_D]]).astype(F32))
+    # Samples closer than this share would make the slopes noise.
+    ds = ds[np.concatenate([[True], np.diff(ds) > 1e-4 * ds[1:]])]
+    nstep = len(ds)
     rows = np.arange(H, dtype=F32) + 0.5
     out_b = np.zeros((H, nx), F32)
     out_s = np.zeros((H, nx), F32)
@@ -76,8 +102,8 @@ def render(seed=1991):
         for j in range(c1 - c0):
             jj = j + lo
             idx = np.searchsorted(-M[:, jj], -rows, side="left")
-            sky = idx >= NSTEP
-            idx = np.minimum(idx, NSTEP - 1)
+            sky = idx >= nstep
+            idx = np.minimum(idx, nstep - 1)
             out_b[:, c0 + j] = np.where(sky, -1.0, b[idx, jj])
             out_s[:, c0 + j] = lam[idx, jj]
             out_d[:, c0 + j] = np.where(sky, np.inf, ds[idx])
