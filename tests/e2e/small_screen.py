@@ -18,11 +18,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import BUTTONS, DESIGN, OUTER, Game, check_anchors, fail  # noqa: E402
 
-# The window is not scaled down yet: Qt's own scaling draws widgets
-# misplaced and clipped below a factor of 1 (seen with Qt 6.4), so a
-# window too large for the screen is still cut off.
-SCALING_MISSING = True
-
 
 def main():
     if len(sys.argv) not in (4, 5):
@@ -43,17 +38,9 @@ def main():
         left, right, top, bottom = game.frame() or (0, 0, 0, 0)
         ow, oh = cw + left + right, ch + top + bottom
         cut = x - left < 0 or y - top < 0 or x + cw + right > width or y + ch + bottom > height
-        if cut or SCALING_MISSING:
-            message = ("the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
-                       % (ow, oh, x - left, y - top, screen))
-            if not SCALING_MISSING:
-                fail(message)
-            if not cut:
-                fail("XPASS: the window fits the screen; set SCALING_MISSING to False")
-            print("XFAIL: " + message)
-            game.close()
-            game = None
-            return
+        if cut:
+            fail("the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
+                 % (ow, oh, x - left, y - top, screen))
         scale = ow / OUTER[0]
         if abs(oh / OUTER[1] - scale) > 0.02:
             fail("not scaled uniformly: outer %dx%d" % (ow, oh))
