@@ -210,8 +210,11 @@ void TForm::checkFit()
 
 void TForm::showScaled(qreal scale)
 {
+    // Where the window already is, the scaled one takes its place; a
+    // window not shown yet is placed by the desktop.
+    const bool shown = isVisible();
     const QPoint at = pos();
-    if (isVisible())
+    if (shown)
         QWidget::setVisible(false);
     m_scaled = new ScaledWindow(this, scale);
     QWidget::setVisible(true);
@@ -219,7 +222,8 @@ void TForm::showScaled(qreal scale)
         pokeSizeWatch();
         checkFit();
     });
-    m_scaled->move(at);
+    if (shown)
+        m_scaled->move(at);
     m_scaled->holdOuterSize(m_outer);
     m_scaled->show();
 }
