@@ -1,14 +1,18 @@
 #include "platform/TForm.h"
 
+#include "platform/ScaledWindow.h"
 #include "platform/TTimer.h"
 #include "platform/X11Window.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,11 @@ TForm::TForm(QWidget *parent) : QWidget(parent)
         m_retryDue = true;
         pokeSizeWatch();
     });
+}
+
+TForm::~TForm()
+{
+    delete m_scaled;
 }
 
 void TForm::place(QWidget *control, const QRect &stored, Anchors anchors)
@@ -72,6 +81,14 @@ bool TForm::leftToTheDesktop() const
 
 void TForm::setOuterSize(int width, int height)
 {
+    if (m_outer != QSize(width, height)) {
+        m_outer = {width, height};
+        checkFit();
+    }
+    if (m_scaled) {
+        m_scaled->holdOuterSize(m_outer);
+        return;
+    }
     if (leftToTheDesktop())
         return;
     if (X11Window::available() && internalWinId() && isVisible()) {
@@ -84,20 +101,20 @@ void TForm::setOuterSize(int width, int height)
         resize(client);
 }
 
-QMargins TForm::frame() const
+QMargins TForm::frameOf(const QWidget *window)
 {
-    if (X11Window::available() && internalWinId()) {
+    const WId id = window->internalWinId();
+    if (X11Window::available() && id) {
         // Before the window is mapped only a frame published in advance
         // is known; the window manager has not put it in its frame yet.
-        const auto drawn = isVisible() ? X11Window::drawnFrame(internalWinId())
-                                       : X11Window::publishedFrame(internalWinId());
-        return drawn ? *drawn / devicePixelRatioF() : kDesignFrame;
+        const auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        return drawn ? *drawn / window->devicePixelRatioF() : kDesignFrame;
     }
     // The frame from the platform window itself: frameGeometry() and
     // geometry() are brought up to date at different moments, and in a
     // storm of resizes their difference can be anything, even negative,
     // which once left the window stuck at a wrong size for good.
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
 }
 
 // On X11 the size is compared with what the server has, not with what Qt
@@ -136,6 +153,10 @@ void TForm::holdX11Size(const QSize &outer)
 
 void TForm::setVisible(bool visible)
 {
+    if (m_scaled || testAttribute(Qt::WA_DontShowOnScreen)) {
+        QWidget::setVisible(visible); // shown through the scaled window
+        return;
+    }
     if (visible && !m_shownBefore && isWindow() && X11Window::available()) {
         // The frame known before the window is mapped: right from the
         // first frame where the window manager tells it in advance.
@@ -146,7 +167,65 @@ void TForm::setVisible(bool visible)
     }
     if (visible)
         m_shownBefore = true;
-    QWidget::setVisible(visible);
+    const qreal scale = visible && isWindow() ? fitScale() : 1.0;
+    if (scale < 1.0)
+        showScaled(scale);
+    else
+        QWidget::setVisible(visible);
+}
+
+// Screens without a player in front of them (offscreen, minimal) keep the
+// design size whatever size they claim.
+qreal TForm::fitScale() const
+{
+    const QString platform = QGuiApplication::platformName();
+    if (m_outer.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return 1.0;
+    const QScreen *on = m_scaled ? m_scaled->screen() : screen();
+    return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
+}
+
+// Scaled down while the screen cannot hold the outer size, back at the
+// design size, in a window of its own again, where it can.
+void TForm::checkFit()
+{
+    const qreal scale = fitScale();
+    if (m_scaled && scale >= 1.0) {
+        const QPoint at = m_scaled->pos();
+        ScaledWindow *view = std::exchange(m_scaled, nullptr);
+        view->release();
+        view->hide();
+        view->deleteLater();
+        move(at);
+        show();
+        return;
+    }
+    if (m_scaled) {
+        m_scaled->setScale(scale);
+        return;
+    }
+    if (scale < 1.0 && isWindow() && isVisible())
+        showScaled(scale);
+}
+
+void TForm::showScaled(qreal scale)
+{
+    // Where the window already is, the scaled one takes its place; a
+    // window not shown yet is placed by the desktop.
+    const bool shown = isVisible();
+    const QPoint at = pos();
+    if (shown)
+        QWidget::setVisible(false);
+    m_scaled = new ScaledWindow(this, scale);
+    QWidget::setVisible(true);
+    connect(m_scaled, &ScaledWindow::changed, this, [this] {
+        pokeSizeWatch();
+        checkFit();
+    });
+    if (shown)
+        m_scaled->move(at);
+    m_scaled->holdOuterSize(m_outer);
+    m_scaled->show();
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -160,6 +239,8 @@ void TForm::resizeEvent(QResizeEvent *event)
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (isWindow() && windowHandle())
+        connect(windowHandle(), &QWindow::screenChanged, this, &TForm::checkFit, Qt::UniqueConnection);
     pokeSizeWatch();
 }
 

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 
+class ScaledWindow;
 class TTimer;
 
 // The main window base: a caption, a client area laid out for a design
@@ -19,6 +20,7 @@ class TForm : public QWidget
     Q_OBJECT
 public:
     explicit TForm(QWidget *parent = nullptr);
+    ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -45,6 +47,13 @@ public:
     // layout was made for.
     static constexpr QMargins kDesignFrame{8, 30, 8, 8};
 
+    // The frame the desktop draws around the top-level WINDOW.
+    static QMargins frameOf(const QWidget *window);
+
+    // Shown scaled down, in a window of its own, while the screen cannot
+    // hold the outer size; null at the design size.
+    ScaledWindow *scaledWindow() const { return m_scaled; }
+
     void setVisible(bool visible) override;
 
 protected:
@@ -63,8 +72,11 @@ private:
     void applyAnchors(const Anchored &a) const;
     void pokeSizeWatch();
     bool leftToTheDesktop() const;
-    QMargins frame() const;
+    QMargins frame() const { return frameOf(this); }
     void holdX11Size(const QSize &outer);
+    void checkFit();
+    void showScaled(qreal scale);
+    qreal fitScale() const;
 
     QVector<Anchored> m_anchored;
     QSize m_designSize{973, 795};
@@ -77,4 +89,6 @@ private:
     int m_retryDelay = 0;
     bool m_retryDue = false;
     QSize m_refused; // the size the last request was made from
+    QSize m_outer;   // the outer size held, once asked for
+    ScaledWindow *m_scaled = nullptr;
 };

@@ -18,10 +18,45 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import BUTTONS, DESIGN, OUTER, Game, check_anchors, fail  # noqa: E402
 
-# The window is not scaled down yet: Qt's own scaling draws widgets
-# misplaced and clipped below a factor of 1 (seen with Qt 6.4), so a
-# window too large for the screen is still cut off.
-SCALING_MISSING = True
+# Seconds a pressed button may take to show it.
+PRESS_BOUND = 3.0
+
+
+# Stored places of the gauge (kept at the top left) and of the bar graph
+# (kept at the bottom left), and what their faces show at rest.
+GAUGE = (673, 544, 265, 209)
+BAR = (25, 725, 265, 28)
+BAR_FACE = (128, 128, 128)
+
+
+def share(shot, box, test):
+    x0, y0, x1, y1 = box
+    pixels = [shot.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+    return sum(map(test, pixels)) / max(1, len(pixels))
+
+
+def scaled_box(place, scale, dy=0.0, inset=6):
+    left, top, width, height = place
+    return (int((left + inset) * scale), int((top + dy + inset) * scale),
+            int((left + width - inset) * scale), int((top + dy + height - inset) * scale))
+
+
+def check_instruments(shot, scale, dy, screen):
+    """The gauge's dark face with its red scale and the bar graph's grey
+    face lie where the layout puts them, wholly inside the shot."""
+    gauge = scaled_box(GAUGE, scale)
+    bar = scaled_box(BAR, scale, dy)
+    for name, (x0, y0, x1, y1) in (("gauge", gauge), ("bar graph", bar)):
+        if x1 > shot.width or y1 > shot.height:
+            fail("the %s (%d,%d-%d,%d) is cut off the %dx%d client area on a %s screen"
+                 % (name, x0, y0, x1, y1, shot.width, shot.height, screen))
+    dark = share(shot, gauge, lambda p: max(p) <= 10)
+    red = share(shot, gauge, lambda p: p[0] >= 150 and p[1] <= 90 and p[2] <= 90)
+    if dark < 0.8 or red < 0.002:
+        fail("no gauge at %s on a %s screen (%.0f%% dark, %.1f%% red)" % (gauge, screen, dark * 100, red * 100))
+    face = share(shot, bar, lambda p: all(abs(c - f) <= 2 for c, f in zip(p, BAR_FACE)))
+    if face < 0.8:
+        fail("no bar graph at %s on a %s screen (%.0f%% of its face)" % (bar, screen, face * 100))
 
 
 def main():
@@ -43,17 +78,9 @@ def main():
         left, right, top, bottom = game.frame() or (0, 0, 0, 0)
         ow, oh = cw + left + right, ch + top + bottom
         cut = x - left < 0 or y - top < 0 or x + cw + right > width or y + ch + bottom > height
-        if cut or SCALING_MISSING:
-            message = ("the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
-                       % (ow, oh, x - left, y - top, screen))
-            if not SCALING_MISSING:
-                fail(message)
-            if not cut:
-                fail("XPASS: the window fits the screen; set SCALING_MISSING to False")
-            print("XFAIL: " + message)
-            game.close()
-            game = None
-            return
+        if cut:
+            fail("the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
+                 % (ow, oh, x - left, y - top, screen))
         scale = ow / OUTER[0]
         if abs(oh / OUTER[1] - scale) > 0.02:
             fail("not scaled uniformly: outer %dx%d" % (ow, oh))
@@ -68,16 +95,25 @@ def main():
         if logical_height < DESIGN[1] - 20:
             fail("client area %dx%d is %.0f design pixels high" % (cw, ch, logical_height))
         dx = cw / scale - DESIGN[0]
+        dy = ch / scale - DESIGN[1]
+        check_instruments(shot, scale, dy, screen)
         for name, (bl, bt, bw, bh) in BUTTONS.items():
             cx, cy = int((bl + dx + bw / 2) * scale), int((bt + bh / 2) * scale)
+            # Compared with the button under the mouse: a hover alone is no press.
+            game.x("xdotool", "mousemove", "--window", game.window, cx, cy, "sleep", "0.3")
             before = game.shot()
-            game.x("xdotool", "mousemove", "--window", game.window, cx, cy, "sleep", "0.2", "mousedown", 1,
-                   "sleep", "0.3")
-            pressed = game.shot()
-            # Away before letting go: pressed, not clicked.
-            game.x("xdotool", "mousemove", "--window", game.window, 5, int(ch * 0.6), "sleep", "0.1", "mouseup", 1)
+            game.x("xdotool", "mousedown", 1)
             box = (int((bl + dx + 4) * scale), int((bt + 4) * scale), int((bl + dx + bw - 4) * scale),
                    int((bt + bh - 4) * scale))
+            # On a loaded machine the first paint at a new scale may take
+            # a while: waited for, within a bound.
+            deadline = time.time() + PRESS_BOUND
+            pressed = game.shot()
+            while pressed.differing(before, *box) < 50 and time.time() < deadline:
+                time.sleep(0.1)
+                pressed = game.shot()
+            # Away before letting go: pressed, not clicked.
+            game.x("xdotool", "mousemove", "--window", game.window, 5, int(ch * 0.6), "sleep", "0.1", "mouseup", 1)
             if pressed.differing(before, *box) < 50:
                 fail("%s button at %d,%d does not take the mouse on a %s screen" % (name, cx, cy, screen))
         game.close()

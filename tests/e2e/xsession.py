@@ -16,6 +16,9 @@ DESIGN = (973, 795)
 BUTTON_OUTLINE = (171, 171, 171)
 # The focused button's edge is the outer ring of its focus mark instead.
 FOCUS_OUTLINE = (10, 50, 110)
+# Brightest channel of the sky around the buttons, and of a button's face.
+SKY_BELOW = 60
+BUTTON_ABOVE = 150
 #              left top  width height
 BUTTONS = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
            "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
@@ -290,18 +293,29 @@ class AnchorsMissing(Exception):
 def check_anchors(shot, when, scale=1.0, quiet=False):
     """Each right-hand button's outline where the anchors put it: its stored
     place plus the client width's difference from the design width, all
-    in the window's scale."""
+    in the window's scale. Scaled by a fraction, a one-pixel outline blends
+    with the face or the sky beside it: there the edge is the step from
+    the dark sky to the light button within two pixels of its place."""
+    blended = abs(scale - 1.0) > 0.001
     logical_width = round(shot.width / scale)
     dx = logical_width - DESIGN[0]
     for name, (left, top, width, height) in BUTTONS.items():
         edges = [int(round((left + dx) * scale)), int(round((left + dx + width) * scale)) - 1]
         for x in edges:
             rows = range(int((top + 10) * scale), int((top + height - 10) * scale))
-            hits = sum(any(_outline(shot.pixel(xx, y)) for xx in (x - 1, x, x + 1)) for y in rows)
+            if blended:
+                hits = sum(_step(shot, x, y) for y in rows)
+            else:
+                hits = sum(any(_outline(shot.pixel(xx, y)) for xx in (x - 1, x, x + 1)) for y in rows)
             if hits < 0.9 * len(rows):
                 if quiet:
                     raise AnchorsMissing()
                 fail("%s: %s button has no edge at x=%d (client %dx%d)" % (when, name, x, shot.width, shot.height))
+
+
+def _step(shot, x, y):
+    seen = [max(shot.pixel(xx, y)) for xx in range(x - 2, x + 3)]
+    return min(seen) < SKY_BELOW and max(seen) >= BUTTON_ABOVE
 
 
 def _outline(p):

@@ -1,0 +1,120 @@
+#include "platform/ScaledWindow.h"
+
+#include "platform/TForm.h"
+#include "platform/X11Window.h"
+
+#include <QCloseEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+ScaledWindow::ScaledWindow(QWidget *content, qreal scale) : m_scale(scale)
+{
+    auto *scene = new QGraphicsScene(this);
+    m_proxy = scene->addWidget(content);
+    setScene(scene);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    setTransform(QTransform::fromScale(scale, scale));
+    setWindowTitle(content->windowTitle());
+    setWindowIcon(content->windowIcon());
+    connect(content, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    connect(content, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
+}
+
+ScaledWindow::~ScaledWindow()
+{
+    // The content belongs to whoever gave it; the proxy would delete it.
+    release();
+}
+
+qreal ScaledWindow::fitScale(const QSize &available, const QSize &outer)
+{
+    if (available.isEmpty() || outer.isEmpty())
+        return 1.0;
+    return std::min({1.0, qreal(available.width()) / outer.width(), qreal(available.height()) / outer.height()});
+}
+
+void ScaledWindow::setScale(qreal scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    setTransform(QTransform::fromScale(scale, scale));
+    fitContent();
+    emit changed();
+}
+
+void ScaledWindow::holdOuterSize(const QSize &outer)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QMargins m = TForm::frameOf(this);
+    const QSize client(std::max(1, int(std::lround(outer.width() * m_scale)) - m.left() - m.right()),
+                       std::max(1, int(std::lround(outer.height() * m_scale)) - m.top() - m.bottom()));
+    if (client != size())
+        resize(client);
+}
+
+QWidget *ScaledWindow::release()
+{
+    QWidget *content = m_proxy ? m_proxy->widget() : nullptr;
+    if (content) {
+        disconnect(content, nullptr, this, nullptr);
+        m_proxy->setWidget(nullptr);
+        content->hide();
+    }
+    return content;
+}
+
+void ScaledWindow::fitContent()
+{
+    QWidget *content = m_proxy->widget();
+    if (!content)
+        return;
+    // Rounded up: the content covers the whole client area, no seam.
+    const QSize logical(int(std::ceil(width() / m_scale)), int(std::ceil(height() / m_scale)));
+    if (content->size() != logical)
+        content->resize(logical);
+    setSceneRect(QRectF(QPointF(0, 0), QSizeF(logical)));
+}
+
+void ScaledWindow::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    fitContent();
+    emit changed();
+}
+
+void ScaledWindow::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    // The keyboard goes to the content, as in its own window.
+    m_proxy->setFocus();
+    connect(windowHandle(), &QWindow::screenChanged, this, &ScaledWindow::changed, Qt::UniqueConnection);
+    emit changed();
+}
+
+void ScaledWindow::closeEvent(QCloseEvent *event)
+{
+    // The content decides, as its own window would.
+    QWidget *content = m_proxy->widget();
+    if (content && !content->close()) {
+        event->ignore();
+        return;
+    }
+    QGraphicsView::closeEvent(event);
+}
+
+bool ScaledWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (X11Window::changesWindow(eventType, message, internalWinId()))
+        emit changed();
+    return QGraphicsView::nativeEvent(eventType, message, result);
+}
