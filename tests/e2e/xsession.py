@@ -295,7 +295,7 @@ def check_anchors(shot, when, scale=1.0, quiet=False):
     place plus the client width's difference from the design width, all
     in the window's scale. Scaled by a fraction, a one-pixel outline blends
     with the face or the sky beside it: there the edge is the step from
-    the dark sky to the light button within two pixels of its place."""
+    the dark sky to the light button within four pixels of its place."""
     blended = abs(scale - 1.0) > 0.001
     logical_width = round(shot.width / scale)
     dx = logical_width - DESIGN[0]
@@ -314,7 +314,9 @@ def check_anchors(shot, when, scale=1.0, quiet=False):
 
 
 def _step(shot, x, y):
-    seen = [max(shot.pixel(xx, y)) for xx in range(x - 2, x + 3)]
+    # Four pixels: the focused button's dark outer ring lies between the
+    # sky and its white inner ring.
+    seen = [max(shot.pixel(xx, y)) for xx in range(x - 4, x + 5)]
     return min(seen) < SKY_BELOW and max(seen) >= BUTTON_ABOVE
 
 

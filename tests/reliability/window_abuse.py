@@ -22,6 +22,9 @@ import time
 WIDTH, HEIGHT = 989, 833
 DX = WIDTH - 973  # the right-hand column follows the right edge
 BUTTON_OUTLINE = (171, 171, 171)
+# The focused button (Start, at first) wears the outer ring of its focus mark.
+FOCUS_OUTLINE = (10, 50, 110)
+EDGES = (BUTTON_OUTLINE, FOCUS_OUTLINE)
 
 
 def fail(message):
@@ -85,13 +88,13 @@ def check_layout(shot, when):
     for name, (left, top, width, height) in buttons.items():
         for x in (left + DX, left + DX + width - 1):
             column = [shot.pixel(x, y) for y in range(top + 8, top + height - 8)]
-            if any(p != BUTTON_OUTLINE for p in column):
+            if any(p not in EDGES for p in column):
                 fail("%s: %s button has no edge at x=%d (%s)" % (when, name, x, sorted(set(column))[:4]))
         outside = shot.pixel(left + DX + width, top + height // 2)
-        if outside == BUTTON_OUTLINE:
+        if outside in EDGES:
             fail("%s: %s button wider than %d" % (when, name, width))
     # Start's right edge: client width - 37.
-    if shot.pixel(WIDTH - 38, 181 + 28) != BUTTON_OUTLINE:
+    if shot.pixel(WIDTH - 38, 181 + 28) not in EDGES:
         fail("%s: Start does not end at client width - 37" % when)
 
 
@@ -163,6 +166,10 @@ def main():
         storm(window, count, rng)
         xdotool("windowmap", window)
         xdotool("windowmove", window, 0, 0)
+        # Unmapped and mapped again, the window has lost the keyboard focus
+        # (no window manager hands it back); with it comes back the focus
+        # mark on Start, as the player sees it after clicking the window.
+        xdotool("windowfocus", "--sync", window)
         xdotool("mousemove", "--window", window, 620, 300)
         settle("after the storm")
         after = Shot(window)
