@@ -77,13 +77,20 @@ build_qt() {
         touch "$tree/.unpacked"
     fi
 
+    # Qt's build remembers its toolchain file by path, so it gets a copy in
+    # the cache that no checkout or worktree can take away.
+    qt_toolchain="$cache/mingw-toolchain.cmake"
+    cp "$toolchain" "$qt_toolchain"
+    if ! grep -qs "^CMAKE_TOOLCHAIN_FILE:.*=$qt_toolchain\$" "$src/qtbase-build/CMakeCache.txt"; then
+        rm -rf "$src/qtbase-build"
+    fi
     log "configuring Qt for Windows into $prefix"
     start=$(date +%s)
     # Only what the game uses (fonts through DirectWrite, painting through
     # the Windows platform plugin); the third-party libraries come from Qt's
     # own tree so nothing is needed from the MinGW sysroot beyond the runtime.
     cmake -S "$tree" -B "$src/qtbase-build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr \

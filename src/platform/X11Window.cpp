@@ -118,9 +118,12 @@ std::optional<QMargins> drawnFrame(WId window)
     // frame, indistinguishable from it here.
     if (!frameGeometry || !clientGeometry || !offset || frameGeometry->depth == 32)
         return std::nullopt;
+    // Some window managers (fluxbox) draw the outer edge of their frame as
+    // the frame window's X border, outside its geometry.
+    const int border = frameGeometry->border_width;
     const int left = offset->dst_x, top = offset->dst_y;
-    return QMargins(left, top, frameGeometry->width - clientGeometry->width - left,
-                    frameGeometry->height - clientGeometry->height - top);
+    return QMargins(left + border, top + border, frameGeometry->width - clientGeometry->width - left + border,
+                    frameGeometry->height - clientGeometry->height - top + border);
 }
 
 std::optional<QMargins> publishedFrame(WId window)

@@ -7,7 +7,7 @@ storm of enlargements during a flight leaves no unpainted area and costs
 no steps; maximised and minimised it is left to the desktop and comes
 back whole; closing ends it with status 0.
 
-    wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|icewm|metacity|weston
+    wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|icewm|metacity|fluxbox|mutter|weston
 
 Exits 77 (skipped) when the window manager or a tool is not installed.
 MONDLANDUNG_WM_STARTS sets the number of starts (default 5);
@@ -23,6 +23,11 @@ import xsession  # noqa: E402
 from xsession import DESIGN, OUTER, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
 
 BOUND = 3.0     # seconds the window may take to come back to its size, decoding included
+# Window managers that publish their frame only once the window is mapped,
+# though they claim to answer a request for it in advance: the first frame
+# cannot know it, and the size must follow within FOLLOW seconds.
+FRAME_AFTER_MAP = {"fluxbox"}
+FOLLOW = 0.5
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
 # Pictures larger than the design size are still decoded on the GUI thread
 # for now; until that moves off it, a lost step here is expected.
@@ -43,11 +48,14 @@ def check_start(game, wm, run):
     else:
         if game.frame() is None:
             fail("start %d: %s publishes no frame extents" % (run, wm))
-        # Right from the first frame the player sees.
-        first = game.outer()
-        if first != OUTER:
-            fail("start %d: the window is first shown at %dx%d" % (run, *first))
-        game.settle("start %d" % run)
+        if wm in FRAME_AFTER_MAP:
+            game.settle("start %d" % run, bound=FOLLOW)
+        else:
+            # Right from the first frame the player sees.
+            first = game.outer()
+            if first != OUTER:
+                fail("start %d: the window is first shown at %dx%d" % (run, *first))
+            game.settle("start %d" % run)
     shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
 

@@ -103,7 +103,9 @@ def window_manager(name, width=1600, height=1200):
     commands = {"openbox": ["openbox", "--sm-disable"],
                 "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
                 "icewm": ["icewm"],
-                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"]}
+                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"],
+                "fluxbox": ["fluxbox"],
+                "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]}
     programs = [word for word in commands[name] if not word.startswith("-")]
     need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
     display = Display(width, height)
