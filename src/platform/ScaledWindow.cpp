@@ -1,6 +1,6 @@
 #include "platform/ScaledWindow.h"
 
-#include "platform/TForm.h"
+#include "platform/OuterSizeHold.h"
 #include "platform/X11Window.h"
 
 #include <QCloseEvent>
@@ -11,10 +11,17 @@
 #include <algorithm>
 #include <cmath>
 
-ScaledWindow::ScaledWindow(QWidget *content, qreal scale) : m_scale(scale)
+ScaledWindow::ScaledWindow(QWidget *content, qreal scale) : m_hold(new OuterSizeHold(this)), m_scale(scale)
 {
+    connect(m_hold, &OuterSizeHold::retryDue, this, &ScaledWindow::changed);
     auto *scene = new QGraphicsScene(this);
+    // The proxy clears it; the content given back must end the program
+    // when closed, as before.
+    m_quitOnClose = content->testAttribute(Qt::WA_QuitOnClose);
+    // The proxy follows the content's place: a content that was a window
+    // on the desktop would otherwise sit that far inside the view.
     m_proxy = scene->addWidget(content);
+    m_proxy->setPos(0, 0);
     setScene(scene);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,13 +60,7 @@ void ScaledWindow::setScale(qreal scale)
 
 void ScaledWindow::holdOuterSize(const QSize &outer)
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const QMargins m = TForm::frameOf(this);
-    const QSize client(std::max(1, int(std::lround(outer.width() * m_scale)) - m.left() - m.right()),
-                       std::max(1, int(std::lround(outer.height() * m_scale)) - m.top() - m.bottom()));
-    if (client != size())
-        resize(client);
+    m_hold->hold({int(std::lround(outer.width() * m_scale)), int(std::lround(outer.height() * m_scale))});
 }
 
 QWidget *ScaledWindow::release()
@@ -68,6 +69,7 @@ QWidget *ScaledWindow::release()
     if (content) {
         disconnect(content, nullptr, this, nullptr);
         m_proxy->setWidget(nullptr);
+        content->setAttribute(Qt::WA_QuitOnClose, m_quitOnClose);
         content->hide();
     }
     return content;

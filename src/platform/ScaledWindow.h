@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QSize>
 
+class OuterSizeHold;
 class QGraphicsProxyWidget;
 class QWidget;
 
@@ -46,6 +47,8 @@ protected:
 private:
     void fitContent();
 
+    OuterSizeHold *m_hold;
     QGraphicsProxyWidget *m_proxy = nullptr;
     qreal m_scale = 1.0;
+    bool m_quitOnClose = true;
 };

@@ -1,5 +1,6 @@
 #include "platform/TForm.h"
 
+#include "platform/OuterSizeHold.h"
 #include "platform/ScaledWindow.h"
 #include "platform/TTimer.h"
 #include "platform/X11Window.h"
@@ -16,27 +17,36 @@
 
 namespace {
 
-// Retries of an unconfirmed size: from 50 ms, doubling, for about 6 s in
-// all; every new size of the window starts them anew.
-constexpr int kFirstRetryMs = 50;
-constexpr int kLastRetryMs = 3200;
 // Waiting for the window manager's frame before the first show.
 constexpr int kFrameWaitMs = 200;
 
-QSize scaled(const QSize &size, qreal ratio)
+// Where a window of outer size OUTER lies wholly in the free area FREE,
+// as near AT as may be.
+QPoint within(const QRect &free, const QPoint &at, const QSize &outer)
 {
-    return {int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))};
+    return {std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())),
+            std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()))};
+}
+
+// Moves the top-level WINDOW to AT, or as near as keeps its outer size
+// OUTER on its screen's free area: a window that changes scale where it
+// stands could otherwise reach under a panel or off the screen.
+void moveOnScreen(QWidget *window, const QPoint &at, const QSize &outer)
+{
+    const QScreen *on = window->screen();
+    window->move(on ? within(on->availableGeometry(), at, outer) : at);
+}
+
+QSize times(const QSize &size, qreal scale)
+{
+    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
 }
 
 } // namespace
 
-TForm::TForm(QWidget *parent) : QWidget(parent)
+TForm::TForm(QWidget *parent) : QWidget(parent), m_hold(new OuterSizeHold(this))
 {
-    m_unconfirmed.setSingleShot(true);
-    connect(&m_unconfirmed, &QTimer::timeout, this, [this] {
-        m_retryDue = true;
-        pokeSizeWatch();
-    });
+    connect(m_hold, &OuterSizeHold::retryDue, this, &TForm::pokeSizeWatch);
 }
 
 TForm::~TForm()
@@ -74,81 +84,16 @@ void TForm::applyAnchors(const Anchored &a) const
         a.control->setGeometry(r);
 }
 
-bool TForm::leftToTheDesktop() const
-{
-    return windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-}
-
 void TForm::setOuterSize(int width, int height)
 {
     if (m_outer != QSize(width, height)) {
         m_outer = {width, height};
         checkFit();
     }
-    if (m_scaled) {
+    if (m_scaled)
         m_scaled->holdOuterSize(m_outer);
-        return;
-    }
-    if (leftToTheDesktop())
-        return;
-    if (X11Window::available() && internalWinId() && isVisible()) {
-        holdX11Size({width, height});
-        return;
-    }
-    const QMargins m = frame();
-    const QSize client(std::max(1, width - m.left() - m.right()), std::max(1, height - m.top() - m.bottom()));
-    if (client != size())
-        resize(client);
-}
-
-QMargins TForm::frameOf(const QWidget *window)
-{
-    const WId id = window->internalWinId();
-    if (X11Window::available() && id) {
-        // Before the window is mapped only a frame published in advance
-        // is known; the window manager has not put it in its frame yet.
-        const auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
-        return drawn ? *drawn / window->devicePixelRatioF() : kDesignFrame;
-    }
-    // The frame from the platform window itself: frameGeometry() and
-    // geometry() are brought up to date at different moments, and in a
-    // storm of resizes their difference can be anything, even negative,
-    // which once left the window stuck at a wrong size for good.
-    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-}
-
-// On X11 the size is compared with what the server has, not with what Qt
-// last asked for, and asked for directly: a request the window manager
-// dropped would otherwise leave Qt believing a size the window does not
-// have, painting only part of it.
-void TForm::holdX11Size(const QSize &outer)
-{
-    const qreal ratio = devicePixelRatioF();
-    const QMargins m = X11Window::drawnFrame(internalWinId()).value_or(kDesignFrame * ratio);
-    const QSize outerPixels = scaled(outer, ratio);
-    const QSize want(std::max(1, outerPixels.width() - m.left() - m.right()),
-                     std::max(1, outerPixels.height() - m.top() - m.bottom()));
-    const QSize have = X11Window::confirmedSize(internalWinId());
-    if (have == want) {
-        m_unconfirmed.stop();
-        m_retryDelay = 0;
-        m_refused = QSize();
-        return;
-    }
-    // Asked already from this very size: the desktop refused or has not
-    // answered yet. Asking again at once on each of its notifications
-    // would go round in circles with a desktop that keeps the window
-    // smaller; ask when the next retry is due.
-    if (have == m_refused && !m_retryDue)
-        return;
-    if (have != m_refused)
-        m_retryDelay = 0;
-    m_retryDue = false;
-    m_refused = have;
-    X11Window::requestSize(internalWinId(), want);
-    m_retryDelay = m_retryDelay ? m_retryDelay * 2 : kFirstRetryMs;
-    if (m_retryDelay <= kLastRetryMs)
-        m_unconfirmed.start(m_retryDelay);
+    else
+        m_hold->hold(m_outer);
 }
 
 void TForm::setVisible(bool visible)
@@ -196,12 +141,13 @@ void TForm::checkFit()
         view->release();
         view->hide();
         view->deleteLater();
-        move(at);
+        moveOnScreen(this, at, m_outer);
         show();
         return;
     }
     if (m_scaled) {
         m_scaled->setScale(scale);
+        moveOnScreen(m_scaled, m_scaled->pos(), times(m_outer, scale));
         return;
     }
     if (scale < 1.0 && isWindow() && isVisible())
@@ -220,12 +166,28 @@ void TForm::showScaled(qreal scale)
     QWidget::setVisible(true);
     connect(m_scaled, &ScaledWindow::changed, this, [this] {
         pokeSizeWatch();
+        if (m_scaled)
+            followScreen(m_scaled->screen());
         checkFit();
     });
     if (shown)
-        m_scaled->move(at);
+        moveOnScreen(m_scaled, at, times(m_outer, scale));
     m_scaled->holdOuterSize(m_outer);
     m_scaled->show();
+}
+
+void TForm::screenChanged(QScreen *on)
+{
+    followScreen(on);
+    checkFit();
+}
+
+// The screen's free area changes with its mode and with the desktop's
+// panels; the window may then fit, or no longer fit.
+void TForm::followScreen(QScreen *on)
+{
+    if (on)
+        connect(on, &QScreen::availableGeometryChanged, this, &TForm::checkFit, Qt::UniqueConnection);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -240,7 +202,8 @@ void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (isWindow() && windowHandle())
-        connect(windowHandle(), &QWindow::screenChanged, this, &TForm::checkFit, Qt::UniqueConnection);
+        connect(windowHandle(), &QWindow::screenChanged, this, &TForm::screenChanged, Qt::UniqueConnection);
+    followScreen(screen());
     pokeSizeWatch();
 }
 

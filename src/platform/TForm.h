@@ -2,14 +2,14 @@
 
 #include "platform/Anchors.h"
 
-#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
+class OuterSizeHold;
+class QScreen;
 class ScaledWindow;
 class TTimer;
 
@@ -43,13 +43,6 @@ public:
     // changes, and again while a requested size is not confirmed.
     void watchSize(TTimer *timer) { m_sizeWatch = timer; }
 
-    // The frame counted where the desktop's cannot be told: the one the
-    // layout was made for.
-    static constexpr QMargins kDesignFrame{8, 30, 8, 8};
-
-    // The frame the desktop draws around the top-level WINDOW.
-    static QMargins frameOf(const QWidget *window);
-
     // Shown scaled down, in a window of its own, while the screen cannot
     // hold the outer size; null at the design size.
     ScaledWindow *scaledWindow() const { return m_scaled; }
@@ -71,10 +64,9 @@ private:
     };
     void applyAnchors(const Anchored &a) const;
     void pokeSizeWatch();
-    bool leftToTheDesktop() const;
-    QMargins frame() const { return frameOf(this); }
-    void holdX11Size(const QSize &outer);
     void checkFit();
+    void screenChanged(QScreen *on);
+    void followScreen(QScreen *on);
     void showScaled(qreal scale);
     qreal fitScale() const;
 
@@ -83,12 +75,7 @@ private:
     bool m_doubleBuffered = false;
     bool m_shownBefore = false;
     TTimer *m_sizeWatch = nullptr;
-    // Asks again while the window manager has not granted a size: it may
-    // drop requests, as some do during their own move or resize.
-    QTimer m_unconfirmed;
-    int m_retryDelay = 0;
-    bool m_retryDue = false;
-    QSize m_refused; // the size the last request was made from
+    OuterSizeHold *m_hold;
     QSize m_outer;   // the outer size held, once asked for
     ScaledWindow *m_scaled = nullptr;
 };

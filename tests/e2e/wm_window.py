@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import DESIGN, OUTER, AnchorsMissing, Game, check_anchors, fail  # noqa: E402
+from xsession import DESIGN, OUTER, Game, fail, painted_with_anchors  # noqa: E402
 
 BOUND = 3.0     # seconds the window may take to come back to its size, decoding included
 # Window managers that publish their frame only once the window is mapped,
@@ -120,20 +120,6 @@ def check_drag(game, wm):
     settle(game, wm, "after a border drag")
     if game.client()[:2] != (x, y):
         fail("the drag moved the window from %s to %s" % ((x, y), game.client()[:2]))
-
-
-def painted_with_anchors(game, when):
-    """The window's picture with the anchors applied, allowing for a
-    picture still being decoded for a new size."""
-    for attempt in range(8):
-        try:
-            shot = game.shot()
-            check_anchors(shot, when, quiet=attempt < 7)
-            return shot
-        except (AnchorsMissing, xsession.ShotFailed) as e:
-            if attempt == 7:
-                fail("%s: no screenshot: %s" % (when, e))
-            time.sleep(0.4)
 
 
 def check_states(game, wm, wmstate):

@@ -315,6 +315,20 @@ def check_anchors(shot, when, scale=1.0, quiet=False):
                 fail("%s: %s button has no edge at x=%d (client %dx%d)" % (when, name, x, shot.width, shot.height))
 
 
+def painted_with_anchors(game, when, scale=1.0):
+    """The window's picture with the anchors applied, allowing for a
+    picture still being decoded for a new size or a window just mapped."""
+    for attempt in range(8):
+        try:
+            shot = game.shot()
+            check_anchors(shot, when, scale, quiet=attempt < 7)
+            return shot
+        except (AnchorsMissing, ShotFailed) as e:
+            if attempt == 7:
+                fail("%s: no screenshot: %s" % (when, e))
+            time.sleep(0.4)
+
+
 def _step(shot, x, y):
     # Four pixels: the focused button's dark outer ring lies between the
     # sky and its white inner ring.

@@ -1,4 +1,6 @@
 #include "platform/ScaledWindow.h"
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +17,7 @@ private slots:
     void fitScale();
     void contentFillsTheWindowAtItsScale();
     void clicksReachTheControlWhereItIsSeen();
+    void aWindowOnTheDesktopBecomesTheWholeContent();
     void contentOutlivesTheWindow();
 };
 
@@ -88,6 +91,27 @@ void TestScaledWindow::clicksReachTheControlWhereItIsSeen()
     QCOMPARE(clicked.count(), 2);
 }
 
+// A window already shown somewhere on the desktop, then scaled: its old
+// place must not become an offset inside the view.
+void TestScaledWindow::aWindowOnTheDesktopBecomesTheWholeContent()
+{
+    QPushButton *box = nullptr;
+    const std::unique_ptr<QWidget> content(makeContent(&box));
+    content->move(300, 200);
+    content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(content.get()));
+    content->hide();
+    ScaledWindow view(content.get(), 0.5);
+    content->show(); // now inside the view
+    view.resize(200, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage shot = view.viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 5), QColor(255, 0, 0));       // the content's corner at the view's
+    QCOMPARE(shot.pixelColor(125, 87), QColor(0, 255, 0));
+    QCOMPARE(shot.pixelColor(199, 149), QColor(255, 0, 0));
+}
+
 void TestScaledWindow::contentOutlivesTheWindow()
 {
     QPushButton *box = nullptr;
@@ -101,6 +125,8 @@ void TestScaledWindow::contentOutlivesTheWindow()
     QVERIFY(content);
     QVERIFY(content->isWindow());
     QVERIFY(!content->testAttribute(Qt::WA_DontShowOnScreen));
+    // Closed as a window of its own again, it still ends the program.
+    QVERIFY(content->testAttribute(Qt::WA_QuitOnClose));
     delete content;
 }
 
