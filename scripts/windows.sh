@@ -187,6 +187,11 @@ bundle() {
     for dll in $(needed_dlls "$dist/mondlandung.exe" "$dist"/*/*.dll); do
         cp "$dll" "$dist/"
     done
+    # Qt's own texts (dialog buttons and the like) in German; Qt looks
+    # for them in "translations" beside its DLLs. The same version as the
+    # host's, and the same on every platform.
+    mkdir -p "$dist/translations"
+    cp /usr/share/qt6/translations/qtbase_de.qm "$dist/translations/"
     cp "$win_build/data/Hilfe.pdf" "$dist/"
     cp "$root/packaging/copyright" "$dist/Lizenzen/Mondlandung.txt"
     cp /usr/share/doc/libqt6core6/copyright "$dist/Lizenzen/Qt.txt"
