@@ -76,6 +76,15 @@ build_qt() {
         rm -rf "$src/debian"
         touch "$tree/.unpacked"
     fi
+    # Qt 6.4's Windows plugin asks about features that stay configured on
+    # without what they build on, and then needs classes never built:
+    # dynamic OpenGL without OpenGL, and the DirectWrite font database
+    # (built with Direct2D only; the default GDI one serves the game).
+    plugin="$tree/src/plugins/platforms/windows"
+    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+        "$plugin/qwindowswindow.cpp"
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+        "$plugin/qwindowsintegration.cpp"
 
     # Qt's build remembers its toolchain file by path, so it gets a copy in
     # the cache that no checkout or worktree can take away.
