@@ -147,6 +147,7 @@ build_win() {
     # load the one Qt was built with, wherever that checkout was.
     "$prefix/bin/qt-cmake" -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF \
+        -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win_build/bin" \
         -DMONDLANDUNG_HOST_TOOLS="$host_build" >/dev/null
     nice -n 5 cmake --build "$win_build" --parallel "$jobs" --target mondlandung mondlandung-replay hilfe_pdf
     version=$(cmake_version)
@@ -186,7 +187,7 @@ bundle() {
     dist="$win_build/$name"
     rm -rf "$dist"
     mkdir -p "$dist/platforms" "$dist/imageformats" "$dist/styles" "$dist/Lizenzen"
-    cp "$win_build/src/mondlandung.exe" "$dist/"
+    cp "$win_build/bin/mondlandung.exe" "$dist/"
     cp "$prefix/plugins/platforms/qwindows.dll" "$dist/platforms/"
     # JPEG backgrounds, GIF sprites, the window's ICO icon; PNG is in Qt itself.
     for format in qjpeg qgif qico; do

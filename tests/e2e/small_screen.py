@@ -66,12 +66,10 @@ def main():
     game_path, wmclose, screen = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
     width, height = (int(v) for v in screen.split("x"))
-    display = xsession.window_manager("openbox", width, height)
-    env = dict(display.env)
-    if len(sys.argv) == 5:
-        env["QT_SCALE_FACTOR"] = sys.argv[4]
-    game = None
-    try:
+    with xsession.window_manager("openbox", width, height) as display:
+        env = dict(display.env)
+        if len(sys.argv) == 5:
+            env["QT_SCALE_FACTOR"] = sys.argv[4]
         game = Game(display, game_path, env)
         time.sleep(1.0)
         x, y, cw, ch = game.client()
@@ -117,12 +115,7 @@ def main():
             if pressed.differing(before, *box) < 50:
                 fail("%s button at %d,%d does not take the mouse on a %s screen" % (name, cx, cy, screen))
         game.close()
-        game = None
         print("small screen %s passed: scale %.3f, outer %dx%d" % (screen, scale, ow, oh))
-    finally:
-        if game:
-            game.kill()
-        display.close()
 
 
 if __name__ == "__main__":

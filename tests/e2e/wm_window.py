@@ -226,8 +226,7 @@ def main():
         display, env = xsession.weston()
     else:
         display, env = xsession.window_manager(wm), None
-    game = None
-    try:
+    with display:
         for run in range(1, starts + 1):
             game = Game(display, game_path, env)
             check_start(game, wm, run)
@@ -239,12 +238,7 @@ def main():
                     check_states(game, wm, wmstate)
                 check_storm(game, wm)
             game.close()
-            game = None
         print("%s: %d starts passed" % (wm, starts))
-    finally:
-        if game:
-            game.kill()
-        display.close()
 
 
 if __name__ == "__main__":

@@ -51,9 +51,7 @@ def main():
     game_path, wmclose = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
     xsession.need("xlogo", "xprop")
-    display = xsession.window_manager("openbox", *SCREEN)
-    game = None
-    try:
+    with xsession.window_manager("openbox", *SCREEN) as display:
         display.start(["xlogo", "-geometry", "100x100+0+0"])
         panel = display.x("xdotool", "search", "--sync", "--onlyvisible", "--class", "xlogo").split()[0]
         game = Game(display, game_path)
@@ -71,12 +69,7 @@ def main():
         follow(game, "with the panel gone", lambda x, y, w, h: (w, h) == OUTER)
         painted_with_anchors(game, "back at the outer size")
         game.close()
-        game = None
         print("work area passed: scaled to fit a panel, back at %dx%d without it" % OUTER)
-    finally:
-        if game:
-            game.kill()
-        display.close()
 
 
 if __name__ == "__main__":

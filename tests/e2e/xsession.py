@@ -54,6 +54,7 @@ class Display:
     def __init__(self, width, height):
         self.work = tempfile.mkdtemp(prefix="mondlandung-x-")
         self.children = []
+        self.games = []  # killed on close if still running
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
@@ -86,7 +87,15 @@ class Display:
             time.sleep(0.1)
         fail("%s did not come up" % what)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def close(self):
+        for game in self.games:
+            game.kill()
         for proc in reversed(self.children + [self.xvfb]):
             if proc.poll() is None:
                 proc.terminate()
@@ -153,6 +162,7 @@ class Game:
 
     def __init__(self, display, game, env=None):
         self.display = display
+        display.games.append(self)
         self.env = env or display.env
         self.err = os.path.join(display.work, "game.err")
         with open(self.err, "wb") as err:

@@ -321,11 +321,11 @@ def main():
         wine = Wine(work / "prefix")
         try:
             # The replay tool beside the portable folder's DLLs, as the zip
-            # would hold it, with the off-screen platform it draws on.
+            # would hold it, with the minimal platform it draws on there.
             replay_dir = work / "replay"
             shutil.copytree(args.dist, replay_dir)
-            shutil.copy(args.win_build / "tools/replay/mondlandung-replay.exe", replay_dir)
-            shutil.copy(args.qt_plugins / "platforms/qoffscreen.dll", replay_dir / "platforms")
+            shutil.copy(args.win_build / "bin/mondlandung-replay.exe", replay_dir)
+            shutil.copy(args.qt_plugins / "platforms/qminimal.dll", replay_dir / "platforms")
             test_replay(wine, args.host_build, replay_dir, work)
             flight = test_window(wine, args.host_build, args.zip, work)
             if args.screenshot:

@@ -21,6 +21,15 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::cerr << "mondlandung-replay: " << message.toStdString() << '\n';
 }
 
+// The window is drawn off any screen. Qt for Windows is built without
+// FreeType, which its off-screen platform needs; its minimal platform,
+// with the system's fonts, draws into the same kind of image.
+#ifdef Q_OS_WIN
+constexpr char kPlatform[] = "minimal:enable_fonts";
+#else
+constexpr char kPlatform[] = "offscreen";
+#endif
+
 // A shot is the same picture wherever the tool runs: no scaling, no font
 // DPI, style or theme of the caller's desktop reaches the window.
 void useOwnRenderingEnvironment()
@@ -29,7 +38,7 @@ void useOwnRenderingEnvironment()
                              "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_DEVICE_PIXEL_RATIO", "QT_SCALE_FACTOR_ROUNDING_POLICY",
                              "QT_USE_PHYSICAL_DPI", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME"})
         qunsetenv(name);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", kPlatform);
     qputenv("QT_FONT_DPI", "96");
 }
 
