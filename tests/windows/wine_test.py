@@ -21,8 +21,9 @@ import zipfile
 from pathlib import Path
 
 LOCALES = ["de_DE.UTF-8", "C"]
-# Random play: a fixed set of seeds, so that every run plays the same flights.
-RANDOM_SEEDS = (1, 40)
+# Random play: a fixed set of seeds, so that every run plays the same flights;
+# these hold landings and crashes, which the random player checks it reaches.
+RANDOM_SEEDS = (1, 101)
 # The window's client area; Start sits at this distance from its right edge.
 CLIENT = (973, 795)
 START_FROM_RIGHT = 154
@@ -114,11 +115,18 @@ def png_size(path):
 
 
 def comparable_errors(text):
-    """A failure to write a shot ends in the system's own reason."""
+    """A failure to write a shot ends in the system's own reason, which
+    only the usual causes (a missing folder, a folder in the way) give
+    alike everywhere."""
+    cannot_write = "kann nicht geschrieben werden: ".encode()
+    usual = [reason.encode() for reason in ("der Ordner existiert nicht", "ein Teil des Pfads ist kein Ordner",
+                                            "das ist ein Ordner", "der Name endet mit", "der Dateiname")]
     lines = []
     for line in text.split(b"\n"):
-        if b": cannot write \"" in line:
-            line = line[:line.rindex(b"\": ") + 1] if b"\": " in line else line
+        if cannot_write in line:
+            head, reason = line.split(cannot_write, 1)
+            if not any(reason.startswith(u) for u in usual):
+                line = head + cannot_write
         lines.append(line)
     return lines
 
