@@ -51,8 +51,17 @@ class Wine:
             self.env.pop(name, None)
         subprocess.run(["wineboot", "-i"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The server wineboot started lingers a few seconds; a persistent
+        # one started meanwhile would find it and leave at once, and every
+        # later call would start Wine's services anew, seconds each.
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
         self.server = subprocess.Popen(["wineserver", "-p", "-f"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        # Wine's services start with the first program and stay with the
+        # server: started here, they hold no pipe of a later call open.
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         self.folder = Path(folder)
 
     def close(self):
