@@ -4,6 +4,7 @@
 #   scripts/windows.sh            Qt (once), the game, the zip and the installer
 #   scripts/windows.sh qt         only Qt for Windows (about 40 minutes, once)
 #   scripts/windows.sh test       everything above, then the tests under Wine
+#                                 (MONDLANDUNG_WINE_PARTS=window,installer: only those)
 #
 # Qt for Windows is built from Debian's own qt6-base source, of the same version
 # as the host Qt, into a cache outside the checkout and reused from there:
@@ -259,7 +260,8 @@ wine_test() {
     packages
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 "$root/tests/windows/wine_test.py" \
         --host-build "$host_build" --win-build "$win_build" --dist "$dist" --zip "$zip_file" \
-        --installer "$setup" --qt-plugins "$(qt_prefix)/plugins" --screenshot "$win_build/windows.png"
+        --installer "$setup" --qt-plugins "$(qt_prefix)/plugins" --screenshot "$win_build/windows.png" \
+        ${MONDLANDUNG_WINE_PARTS:+--parts "$MONDLANDUNG_WINE_PARTS"}
 }
 
 step=${1:-all}

@@ -24,8 +24,14 @@ LOCALES = ["de_DE.UTF-8", "C"]
 # Random play: a fixed set of seeds, so that every run plays the same flights;
 # these hold landings and crashes, which the random player checks it reaches.
 RANDOM_SEEDS = (1, 101)
-# The window's client area; Start sits at this distance from its right edge.
-CLIENT = (973, 795)
+# The window's outer size, frame included, and the largest frame a desktop
+# may draw around it (Windows 10: 8 + 8 wide, 31 + 8 high); Wine without a
+# window manager counts a frame of its own. Start sits at this distance
+# from the client area's right edge, where the anchors keep it.
+OUTER = (989, 833)
+LARGEST_FRAME = (16, 39)
+# The part of the window that the anchors leave in place, as WIDTHxHEIGHT+X+Y.
+KEPT = "650x500+0+0"
 START_FROM_RIGHT = 154
 START_Y = 209
 
@@ -203,6 +209,11 @@ def crop_difference(a, b, geometry):
     return int(float(result.stderr.split()[0]))
 
 
+def crop(path, geometry, to):
+    subprocess.run(["convert", str(path), "-crop", geometry, "+repage", str(to)], check=True)
+    return to
+
+
 def mean_difference(a, b):
     """Mean difference of two pictures of one size, 0 to 1."""
     result = subprocess.run(["compare", "-metric", "MAE", str(a), str(b), "null:"],
@@ -228,13 +239,17 @@ def test_window(wine, host_build, zip_file, work):
         check(xdotool("getwindowname", window) == "Mondlandung", "caption")
         time.sleep(2)
         geometry = xdotool("getwindowgeometry", window).split("Geometry: ")[-1]
-        check(geometry == f"{CLIENT[0]}x{CLIENT[1]}", f"client area {geometry}")
+        width, height = (int(v) for v in geometry.split("x"))
+        check(OUTER[0] - LARGEST_FRAME[0] <= width <= OUTER[0] and OUTER[1] - LARGEST_FRAME[1] <= height <= OUTER[1],
+              f"client area {geometry}: not the outer size {OUTER[0]}x{OUTER[1]} less a frame")
         start = work / "start.png"
         screenshot(window, start)
-        difference = mean_difference(start, reference)
+        # Where the anchors leave everything in place (the readouts, the
+        # lander, the sky with the Earth), the window is the Linux picture.
+        difference = mean_difference(*(crop(p, KEPT, work / f"kept-{p.name}") for p in (start, reference)))
         check(difference < 0.03, f"the window differs from the Linux picture by {difference:.3f}")
 
-        xdotool("mousemove", "--window", window, CLIENT[0] - START_FROM_RIGHT, START_Y, "click", "1")
+        xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
         time.sleep(3)
         flight = work / "flight.png"
         screenshot(window, flight)
@@ -331,7 +346,10 @@ def main():
     parser.add_argument("--installer", type=Path, required=True)
     parser.add_argument("--qt-plugins", type=Path, required=True)
     parser.add_argument("--screenshot", type=Path)
+    parser.add_argument("--parts", default="replay,window,installer",
+                        help="which of replay, window, installer to run (default: all)")
     args = parser.parse_args()
+    parts = set(args.parts.split(","))
 
     with tempfile.TemporaryDirectory(prefix="mondlandung-wine-") as tmp:
         work = Path(tmp)
@@ -343,11 +361,14 @@ def main():
             shutil.copytree(args.dist, replay_dir)
             shutil.copy(args.win_build / "bin/mondlandung-replay.exe", replay_dir)
             shutil.copy(args.qt_plugins / "platforms/qminimal.dll", replay_dir / "platforms")
-            test_replay(wine, args.host_build, replay_dir, work)
-            flight = test_window(wine, args.host_build, args.zip, work)
-            if args.screenshot:
-                shutil.copy(flight, args.screenshot)
-            test_installer(wine, args.installer, args.dist)
+            if "replay" in parts:
+                test_replay(wine, args.host_build, replay_dir, work)
+            if "window" in parts:
+                flight = test_window(wine, args.host_build, args.zip, work)
+                if args.screenshot:
+                    shutil.copy(flight, args.screenshot)
+            if "installer" in parts:
+                test_installer(wine, args.installer, args.dist)
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
