@@ -1,7 +1,9 @@
 #include "instruments/TMeter.h"
 
 #include "instruments/Reading.h"
+#include "instruments/StrokeRegion.h"
 #include "platform/Colors.h"
+#include "platform/ExposedCopy.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -214,12 +216,12 @@ void TMeter::configure()
 void TMeter::redraw()
 {
     ++m_redraws;
-    const QRect changed = compose();
+    const QRegion changed = compose();
     if (!changed.isEmpty())
         update(changed);
 }
 
-QRect TMeter::compose()
+QRegion TMeter::compose()
 {
     if (size().isEmpty()) {
         m_picture = m_face = m_cover = QPixmap();
@@ -227,7 +229,7 @@ QRect TMeter::compose()
         m_composed = true;
         return {};
     }
-    QRect changed;
+    QRegion changed;
     if (!m_layersValid || !m_composed) {
         drawLayers();
         changed = rect();
@@ -235,19 +237,19 @@ QRect TMeter::compose()
     const NeedleShape shape = needleShape(dialGeometry());
     if (changed.isEmpty() && shape == m_shape)
         return {};
-    const QRect needle = needleBounds(shape);
+    const QRegion needle = needleArea(shape);
     // Outside the old and the new needle the picture keeps the layers'
     // pixels; inside, they are put back and the needle drawn between them.
-    const QRect area = changed.isEmpty() ? (m_needleRect | needle) : changed;
+    const QRegion area = changed.isEmpty() ? (m_needleArea + needle) : changed;
     {
         QPainter p(&m_picture);
-        p.setClipRect(area);
-        p.drawPixmap(0, 0, m_face);
+        copyExposed(p, area, m_face);
+        p.setClipRegion(area);
         drawNeedle(p, shape);
-        p.drawPixmap(0, 0, m_cover);
+        copyExposed(p, area, m_cover);
     }
     m_shape = shape;
-    m_needleRect = needle;
+    m_needleArea = needle;
     m_composed = true;
     return area;
 }
@@ -311,13 +313,14 @@ TMeter::NeedleShape TMeter::needleShape(const Geometry &g) const
     return shape;
 }
 
-QRect TMeter::needleBounds(const NeedleShape &shape) const
+QRegion TMeter::needleArea(const NeedleShape &shape) const
 {
     if (shape.head.isEmpty())
         return {};
-    const QRect shaft = QRect(shape.shaft.p1(), shape.shaft.p2()).normalized();
     // The pen's own width and the half-pixel shift of wide pens.
-    return (shaft | shape.head.boundingRect()).adjusted(-2, -2, 2, 2) & rect();
+    constexpr int kPenReach = 2;
+    const QRect head = shape.head.boundingRect().adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
+    return (strokeRegion(shape.shaft, kPenReach) + head) & rect();
 }
 
 void TMeter::drawScale(QPainter &p, const Geometry &g) const

@@ -50,7 +50,7 @@ private:
     void configure();
     void redraw();
     // Brings the picture up to date; returns the area that changed.
-    QRect compose();
+    QRegion compose();
     void drawLayers();
     // The needle in whole pixels: a value change that moves none of them
     // leaves the picture as it is.
@@ -61,7 +61,7 @@ private:
         bool operator==(const NeedleShape &) const = default;
     };
     NeedleShape needleShape(const Geometry &g) const;
-    QRect needleBounds(const NeedleShape &shape) const;
+    QRegion needleArea(const NeedleShape &shape) const;
     void drawScale(QPainter &p, const Geometry &g) const;
     void drawNeedle(QPainter &p, const NeedleShape &shape) const;
     void drawCover(QPainter &p, const Geometry &g) const;
@@ -78,5 +78,5 @@ private:
     bool m_composed = false;
     // The picture's needle, and where it lies in widget pixels.
     NeedleShape m_shape;
-    QRect m_needleRect;
+    QRegion m_needleArea;
 };

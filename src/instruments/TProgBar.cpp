@@ -229,27 +229,39 @@ void TProgBar::redraw()
 
 void TProgBar::redrawValue()
 {
-    if (m_picture.isNull() || (m_textVisible && text() != m_drawnText)) {
+    if (m_picture.isNull()) {
         redraw();
         return;
     }
     ++m_redraws;
     const int fill = fillWidth();
-    if (fill == m_drawnFill)
+    const QString shown = m_textVisible ? text() : m_drawnText;
+    if (fill == m_drawnFill && shown == m_drawnText)
         return;
-    // With the same text, only the track between the old and the new end
-    // of the fill changes; everything drawn there is drawn again.
+    // Only the track between the old and the new end of the fill changes,
+    // and, with a new text, the boxes of the old and the new text;
+    // everything drawn there is drawn again.
     const QRect t = track();
     const QRect strip(t.left() + std::min(fill, m_drawnFill), t.top(), std::abs(fill - m_drawnFill),
                       t.height());
+    QRegion area(strip);
+    QRect textBoxNow = m_drawnTextBox;
+    if (shown != m_drawnText) {
+        textBoxNow = textBox(shown);
+        area += m_drawnTextBox;
+        area += textBoxNow;
+        area &= rect();
+    }
     {
         QPainter p(&m_picture);
-        p.setClipRect(strip);
-        // The text is laid out only where it meets the strip.
-        drawBar(p, strip.intersects(m_drawnTextBox));
+        p.setClipRegion(area);
+        // The text is laid out only where it meets the area.
+        drawBar(p, area.intersects(textBoxNow) || area.intersects(m_drawnTextBox));
     }
     m_drawnFill = fill;
-    update(strip);
+    m_drawnText = shown;
+    m_drawnTextBox = textBoxNow;
+    update(area);
 }
 
 void TProgBar::drawBar(QPainter &p, bool withText) const

@@ -4,6 +4,7 @@
 #include "platform/PictureStore.h"
 
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThreadPool>
@@ -41,10 +42,76 @@ void TImage::setPicture(const QString &resourcePath)
     update();
 }
 
+QRect TImage::box() const
+{
+    return m_trailing ? QRect(x(), m_top, width(), m_boxHeight) : geometry();
+}
+
 void TImage::setTop(int top)
 {
+    if (top == m_top && box().top() == std::clamp(top, -kFarAway, kFarAway))
+        return;
+    const int from = m_top;
     m_top = top;
+    if (canTrail(from)) {
+        trail(from);
+        return;
+    }
+    endTrail();
     move(x(), std::clamp(top, -kFarAway, kFarAway));
+}
+
+bool TImage::canTrail(int from) const
+{
+    // Only where every pixel's place is known exactly: a whole pixel ratio,
+    // the sharp picture, both boxes inside the parent.
+    const qreal dpr = devicePixelRatioF();
+    if (!(m_flags & Transparent) || !isVisible() || !parentWidget() || m_scaled.isNull()
+        || !isPrepared() || dpr != std::floor(dpr)) {
+        return false;
+    }
+    const int height = m_trailing ? m_boxHeight : this->height();
+    const int space = parentWidget()->height();
+    return std::min(from, m_top) >= 0 && std::max(from, m_top) + height <= space;
+}
+
+void TImage::trail(int from)
+{
+    if (!m_trailing) {
+        m_trailing = true;
+        m_boxHeight = height();
+        // Growing then repaints only the rows added.
+        setAttribute(Qt::WA_StaticContents);
+    }
+    // Only the drawn part has to be inside: a row added below it would be
+    // repainted for nothing.
+    QRect reach = geometry() | QRect(box().topLeft(), DrawnSize());
+    // Growing upwards moves the widget, which repaints all of it: it grows
+    // a box's height further at once, so that happens seldom.
+    if (reach.top() < y())
+        reach.setTop(std::max(0, m_top - m_boxHeight));
+    if (reach != geometry())
+        setGeometry(reach);
+    if (!isHiddenByCover())
+        update(m_damage.moved(m_scaled, from - y(), m_top - y()));
+}
+
+void TImage::endTrail()
+{
+    if (!m_trailing)
+        return;
+    const QRect own = box();
+    m_trailing = false;
+    setAttribute(Qt::WA_StaticContents, false);
+    setGeometry(own.x(), std::clamp(own.y(), -kFarAway, kFarAway), own.width(), own.height());
+}
+
+void TImage::hideEvent(QHideEvent *event)
+{
+    // Hidden, the widget shrinks back to its box for free; shown again, it
+    // then repaints only that.
+    endTrail();
+    QWidget::hideEvent(event);
 }
 
 QSize TImage::drawnSize(const QSize &picture, const QSize &box, Flags flags)
@@ -174,7 +241,7 @@ void TImage::setCoveredBy(TImage *cover)
 
 bool TImage::isHiddenByCover()
 {
-    if (!m_cover || !m_cover->isVisible() || m_cover->geometry() != geometry())
+    if (!m_cover || !m_cover->isVisible() || m_cover->box() != box())
         return false;
     m_cover->prepare();
     return m_coverCheck.hides(m_scaled, m_cover->m_scaled);
@@ -187,9 +254,16 @@ void TImage::paintEvent(QPaintEvent *event)
     prepare();
     if (m_scaled.isNull() || isHiddenByCover())
         return;
+    // The picture's place in the widget: not its corner while it trails.
+    const QPoint origin = box().topLeft() - pos();
+    const QRect drawn(QPoint(), DrawnSize());
+    const QRegion exposed = event->region().translated(-origin) & drawn;
+    if (exposed.isEmpty())
+        return;
     QPainter painter(this);
+    painter.translate(origin);
     if (isPrepared())
-        copyExposed(painter, event->region(), m_scaled);
+        copyExposed(painter, exposed, m_scaled);
     else
-        scaleExposed(painter, event->region(), m_scaled, QRect(QPoint(), DrawnSize()));
+        scaleExposed(painter, exposed, m_scaled, drawn);
 }

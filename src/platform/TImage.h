@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/SpriteCover.h"
+#include "platform/SpriteDamage.h"
 
 // A picture in a box. The picture is decoded straight to the size it is
 // drawn at (or taken ready from the program where it was decoded during
@@ -28,12 +29,17 @@ public:
     QSize PictureSize() const { return m_pictureSize; }
 
     int Top() const { return m_top; }
+    // A see-through picture that moves while shown repaints only what the
+    // move changes (see below); any other one moves as a plain widget.
     void setTop(int top);
+    // Where the picture's box lies in the parent. While a sprite moves,
+    // the widget reaches beyond it over the rows the box has passed.
+    QRect box() const;
 
     bool Visible() const { return !isHidden(); }
 
     // Size of the drawn rectangle, from the box's top-left corner.
-    QSize DrawnSize() const { return drawnSize(m_pictureSize, size(), m_flags); }
+    QSize DrawnSize() const { return drawnSize(m_pictureSize, box().size(), m_flags); }
     static QSize drawnSize(const QSize &picture, const QSize &box, Flags flags);
 
     // Decodes and scales the picture for the current box, unless done, or
@@ -53,8 +59,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    bool canTrail(int from) const;
+    void trail(int from);
+    void endTrail();
     QSize wantedSize() const;
     void decodeInBackground();
     void decoded(const QImage &image, qreal dpr);
@@ -65,6 +75,13 @@ private:
     QSize m_pictureSize;
     QImage m_scaled;
     int m_top = 0;
+    // Moving the widget would make Qt repaint both of its boxes whole. A
+    // sprite that moves while shown keeps its widget in place instead and
+    // lets it grow over the rows the box passes (only the new rows are
+    // repainted for that), and repaints just what SpriteDamage names.
+    bool m_trailing = false;
+    int m_boxHeight = 0;
+    SpriteDamage m_damage;
     QPointer<TImage> m_cover;
     SpriteCover m_coverCheck;
     bool m_prefetchPending = false;

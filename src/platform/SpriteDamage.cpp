@@ -1,0 +1,188 @@
+#include "platform/SpriteDamage.h"
+
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A see-through pixel is the same wherever it is drawn, whatever colour
+// it keeps under its zero alpha.
+QRgb drawn(const QImage &picture, int x, int row)
+{
+    if (row < 0 || row >= picture.height())
+        return 0;
+    const QRgb p = reinterpret_cast<const QRgb *>(picture.constScanLine(row))[x];
+    return qAlpha(p) == 0 ? 0 : p;
+}
+
+int floorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Changed runs closer than this are repainted as one: a few unchanged
+// pixels cost less than another rectangle.
+constexpr int kGap = 8;
+
+using Intervals = std::vector<std::pair<int, int>>; // [left, right], sorted
+
+void addRun(Intervals &runs, int left, int right)
+{
+    if (!runs.empty() && left - runs.back().second <= kGap)
+        runs.back().second = std::max(runs.back().second, right);
+    else
+        runs.push_back({left, right});
+}
+
+// Consecutive rows repainted together over the union of their runs.
+struct Band
+{
+    int top = 0, bottom = 0; // rows, inclusive
+    Intervals runs;
+
+    long long area() const
+    {
+        long long width = 0;
+        for (const auto &[l, r] : runs)
+            width += r - l + 1;
+        return width * (bottom - top + 1);
+    }
+};
+
+Band merged(const Band &a, const Band &b, bool oneRun)
+{
+    Intervals all = a.runs;
+    all.insert(all.end(), b.runs.begin(), b.runs.end());
+    std::sort(all.begin(), all.end());
+    Band band{a.top, b.bottom, {}};
+    for (const auto &[l, r] : all) {
+        if (oneRun && !band.runs.empty())
+            band.runs.back().second = std::max(band.runs.back().second, r);
+        else
+            addRun(band.runs, l, r);
+    }
+    return band;
+}
+
+int rectCount(const std::vector<Band> &bands)
+{
+    int n = 0;
+    for (const Band &b : bands)
+        n += int(b.runs.size());
+    return n;
+}
+
+// Merges neighbouring bands, always the pair that adds the least area per
+// rectangle saved, until the budget is kept.
+void fitBudget(std::vector<Band> &bands, int budget)
+{
+    while (rectCount(bands) > budget && bands.size() > 1) {
+        size_t best = 0;
+        double bestCost = 0;
+        bool found = false;
+        for (size_t i = 0; i + 1 < bands.size(); ++i) {
+            const Band m = merged(bands[i], bands[i + 1], false);
+            const int saved = int(bands[i].runs.size() + bands[i + 1].runs.size() - m.runs.size());
+            if (saved <= 0)
+                continue;
+            const double cost = double(m.area() - bands[i].area() - bands[i + 1].area()) / saved;
+            if (!found || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+                found = true;
+            }
+        }
+        // Runs that never meet: the cheapest pair becomes one run.
+        bands[best] = merged(bands[best], bands[best + 1], !found);
+        bands.erase(bands.begin() + std::ptrdiff_t(best) + 1);
+    }
+    if (rectCount(bands) > budget)
+        bands.front() = merged(bands.front(), bands.front(), true);
+}
+
+QRegion bothBoxes(const QImage &picture, int shift)
+{
+    const QSize box = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+    return QRegion(QRect(QPoint(0, 0), box)) + QRect(QPoint(0, -shift), box);
+}
+
+} // namespace
+
+QRegion SpriteDamage::changed(const QImage &picture, int shift)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const int scale = int(std::lround(ratio));
+    if (picture.isNull() || picture.depth() != 32 || scale < 1 || ratio != scale)
+        return bothBoxes(picture, shift);
+    if (shift == 0)
+        return {};
+    // Moved clear of itself: nothing is shared to compare.
+    if (std::abs(shift) * scale >= picture.height())
+        return bothBoxes(picture, shift);
+    // Device rows, relative to the new top: the old picture starts at -s.
+    const int s = shift * scale;
+    const int first = std::min(0, -s), last = std::max(picture.height(), picture.height() - s);
+    // Changed runs per logical row; a device row adds to its logical one.
+    const int firstRow = floorDiv(first, scale);
+    std::vector<Intervals> rows(size_t(floorDiv(last - 1, scale) - firstRow + 1));
+    for (int r = first; r < last; ++r) {
+        Intervals &runs = rows[size_t(floorDiv(r, scale) - firstRow)];
+        for (int x = 0; x < picture.width(); ++x) {
+            if (drawn(picture, x, r) == drawn(picture, x, r + s))
+                continue;
+            int end = x;
+            while (end + 1 < picture.width() && drawn(picture, end + 1, r) != drawn(picture, end + 1, r + s))
+                ++end;
+            runs.push_back({x / scale, end / scale});
+            x = end;
+        }
+        std::sort(runs.begin(), runs.end());
+        Intervals tidy;
+        for (const auto &[l, rr] : runs)
+            addRun(tidy, l, rr);
+        runs.swap(tidy);
+    }
+
+    std::vector<Band> bands;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].empty())
+            continue;
+        const int row = firstRow + int(i);
+        // Rows with the same runs make one band as they are.
+        if (!bands.empty() && bands.back().bottom + 1 == row && bands.back().runs == rows[i])
+            bands.back().bottom = row;
+        else
+            bands.push_back({row, row, rows[i]});
+    }
+    fitBudget(bands, kMaxRects);
+    std::vector<QRect> rects;
+    for (const Band &b : bands)
+        for (const auto &[l, r] : b.runs)
+            rects.push_back(QRect(QPoint(l, b.top), QPoint(r, b.bottom)));
+    QRegion region;
+    for (const QRect &r : rects)
+        region += r;
+    return region;
+}
+
+QRegion SpriteDamage::moved(const QImage &picture, int from, int to)
+{
+    const int shift = to - from;
+    if (m_picture != picture.cacheKey()) {
+        m_picture = picture.cacheKey();
+        m_recent = {};
+        m_next = 0;
+    }
+    for (const Shift &known : m_recent) {
+        if (known.used && known.shift == shift)
+            return known.region.translated(0, to);
+    }
+    Shift &fresh = m_recent[size_t(m_next)];
+    m_next = (m_next + 1) % int(m_recent.size());
+    fresh = {true, shift, changed(picture, shift)};
+    return fresh.region.translated(0, to);
+}
