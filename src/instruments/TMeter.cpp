@@ -3,7 +3,6 @@
 #include "instruments/Reading.h"
 #include "instruments/StrokeRegion.h"
 #include "platform/Colors.h"
-#include "platform/ExposedCopy.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -240,13 +239,16 @@ QRegion TMeter::compose()
     const QRegion needle = needleArea(shape);
     // Outside the old and the new needle the picture keeps the layers'
     // pixels; inside, they are put back and the needle drawn between them.
+    // Composed in one rectangle around both (three draws, where a draw per
+    // piece would cost more than the pixels it saves); only the pieces
+    // along them are shown anew.
     const QRegion area = changed.isEmpty() ? (m_needleArea + needle) : changed;
     {
         QPainter p(&m_picture);
-        copyExposed(p, area, m_face);
-        p.setClipRegion(area);
+        p.setClipRect(area.boundingRect());
+        p.drawPixmap(0, 0, m_face);
         drawNeedle(p, shape);
-        copyExposed(p, area, m_cover);
+        p.drawPixmap(0, 0, m_cover);
     }
     m_shape = shape;
     m_needleArea = needle;

@@ -83,9 +83,16 @@ QResource prescaledResource(const QString &path)
                      + QStringLiteral(".rgb32"));
 }
 
-bool covers(const QImage &copy, const QSize &size)
+// The picture decoded during the build to twice the pixels of the copy,
+// as a JPEG; a path nothing answers to when there is none.
+QString doubleSizePath(const QString &path)
 {
-    return !copy.isNull() && copy.width() >= size.width() && copy.height() >= size.height();
+    return QStringLiteral(":/prescaled/") + QFileInfo(path).fileName() + QStringLiteral("@2x.jpg");
+}
+
+bool covers(const QSize &have, const QSize &wanted)
+{
+    return !have.isEmpty() && have.width() >= wanted.width() && have.height() >= wanted.height();
 }
 
 } // namespace
@@ -107,13 +114,13 @@ QImage prescaledCopy(const QString &path)
 
 bool fromCopy(const QString &path, const QSize &deviceSize)
 {
-    return covers(prescaledCopy(path), deviceSize);
+    return covers(prescaledCopy(path).size(), deviceSize);
 }
 
 QImage decode(const QString &path, const QSize &deviceSize, bool transparent)
 {
     const QImage copy = prescaledCopy(path);
-    if (covers(copy, deviceSize)) {
+    if (covers(copy.size(), deviceSize)) {
         if (copy.size() == deviceSize)
             return copy;
         // Scaling a scaled picture down is scaling the picture: no decode.
@@ -122,12 +129,18 @@ QImage decode(const QString &path, const QSize &deviceSize, bool transparent)
         MemoryRelease::dropFilePages(resource.data(), resource.size());
         return image;
     }
-    PictureSource source(path);
+    // Decoded from the build's picture of twice the pixels where that is
+    // large enough: the decoder then has less to scale, or nothing.
+    const QString doubled = doubleSizePath(path);
+    const bool fromDoubled = path.startsWith(QLatin1String(":/")) && QResource(doubled).isValid()
+                             && covers(PictureSource(doubled).reader.size(), deviceSize);
+    PictureSource source(fromDoubled ? doubled : path);
     QImageReader &reader = source.reader;
     if (reader.format() == "jpeg") {
         // The JPEG decoder scales while decoding: the full-size picture
         // never exists in memory.
-        reader.setScaledSize(deviceSize);
+        if (reader.size() != deviceSize)
+            reader.setScaledSize(deviceSize);
         QImage image = reader.read();
         // The decoder's working picture (up to 7 MiB) has just been freed;
         // the allocator would keep the pages for reuse that never comes.

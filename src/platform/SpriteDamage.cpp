@@ -9,14 +9,20 @@
 
 namespace {
 
-// A see-through pixel is the same wherever it is drawn, whatever colour
-// it keeps under its zero alpha.
-QRgb drawn(const QImage &picture, int x, int row)
+// A row of the picture, or none above and below it.
+const QRgb *row(const QImage &picture, int y)
 {
-    if (row < 0 || row >= picture.height())
+    return y < 0 || y >= picture.height() ? nullptr
+                                          : reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+}
+
+// A see-through pixel is the same wherever it is drawn, whatever colour
+// it keeps under its zero alpha; outside the picture nothing is drawn.
+QRgb drawn(const QRgb *row, int x)
+{
+    if (!row)
         return 0;
-    const QRgb p = reinterpret_cast<const QRgb *>(picture.constScanLine(row))[x];
-    return qAlpha(p) == 0 ? 0 : p;
+    return qAlpha(row[x]) == 0 ? 0 : row[x];
 }
 
 int floorDiv(int a, int b)
@@ -76,31 +82,53 @@ int rectCount(const std::vector<Band> &bands)
     return n;
 }
 
+// What merging a band with the next one adds in area per rectangle saved;
+// none saved, and it is the last resort.
+struct MergeCost
+{
+    bool saves = false;
+    double cost = 0;
+};
+
+MergeCost mergeCost(const Band &a, const Band &b)
+{
+    const Band m = merged(a, b, false);
+    const int saved = int(a.runs.size() + b.runs.size() - m.runs.size());
+    if (saved <= 0)
+        return {};
+    return {true, double(m.area() - a.area() - b.area()) / saved};
+}
+
 // Merges neighbouring bands, always the pair that adds the least area per
-// rectangle saved, until the budget is kept.
+// rectangle saved, until the budget is kept. Only the pairs next to a
+// merge are weighed again.
 void fitBudget(std::vector<Band> &bands, int budget)
 {
-    while (rectCount(bands) > budget && bands.size() > 1) {
+    std::vector<MergeCost> costs;
+    for (size_t i = 0; i + 1 < bands.size(); ++i)
+        costs.push_back(mergeCost(bands[i], bands[i + 1]));
+    int rects = rectCount(bands);
+    while (rects > budget && bands.size() > 1) {
         size_t best = 0;
-        double bestCost = 0;
         bool found = false;
-        for (size_t i = 0; i + 1 < bands.size(); ++i) {
-            const Band m = merged(bands[i], bands[i + 1], false);
-            const int saved = int(bands[i].runs.size() + bands[i + 1].runs.size() - m.runs.size());
-            if (saved <= 0)
-                continue;
-            const double cost = double(m.area() - bands[i].area() - bands[i + 1].area()) / saved;
-            if (!found || cost < bestCost) {
+        for (size_t i = 0; i < costs.size(); ++i) {
+            if (costs[i].saves && (!found || costs[i].cost < costs[best].cost)) {
                 best = i;
-                bestCost = cost;
                 found = true;
             }
         }
-        // Runs that never meet: the cheapest pair becomes one run.
+        // Runs that never meet: the first pair becomes one run.
+        const int before = int(bands[best].runs.size() + bands[best + 1].runs.size());
         bands[best] = merged(bands[best], bands[best + 1], !found);
+        rects -= before - int(bands[best].runs.size());
         bands.erase(bands.begin() + std::ptrdiff_t(best) + 1);
+        costs.erase(costs.begin() + std::ptrdiff_t(best));
+        if (best < costs.size())
+            costs[best] = mergeCost(bands[best], bands[best + 1]);
+        if (best > 0)
+            costs[best - 1] = mergeCost(bands[best - 1], bands[best]);
     }
-    if (rectCount(bands) > budget)
+    if (rects > budget)
         bands.front() = merged(bands.front(), bands.front(), true);
 }
 
@@ -131,11 +159,13 @@ QRegion SpriteDamage::changed(const QImage &picture, int shift)
     std::vector<Intervals> rows(size_t(floorDiv(last - 1, scale) - firstRow + 1));
     for (int r = first; r < last; ++r) {
         Intervals &runs = rows[size_t(floorDiv(r, scale) - firstRow)];
+        const QRgb *now = row(picture, r), *before = row(picture, r + s);
+        const auto differs = [&](int x) { return drawn(now, x) != drawn(before, x); };
         for (int x = 0; x < picture.width(); ++x) {
-            if (drawn(picture, x, r) == drawn(picture, x, r + s))
+            if (!differs(x))
                 continue;
             int end = x;
-            while (end + 1 < picture.width() && drawn(picture, end + 1, r) != drawn(picture, end + 1, r + s))
+            while (end + 1 < picture.width() && differs(end + 1))
                 ++end;
             runs.push_back({x / scale, end / scale});
             x = end;

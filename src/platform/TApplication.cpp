@@ -53,6 +53,9 @@ TApplication::TApplication(int &argc, char **argv) : m_argc(argc), m_argv(argv)
 
 TApplication::~TApplication()
 {
+    // A program that leaves through here (and not the display's exit(1))
+    // has not lost its display, whether or not it ran the loop in Run().
+    phase = Phase::Leaving;
     // The window goes before the toolkit it lives in.
     m_mainForm.reset();
     m_app.reset();

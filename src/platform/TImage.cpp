@@ -190,7 +190,9 @@ void TImage::decodeInBackground()
     const qreal dpr = devicePixelRatioF();
     const bool transparent = m_flags & Transparent;
     QThreadPool::globalInstance()->start([self = QPointer<TImage>(this), path, device, dpr, transparent] {
-        const QImage image = PictureStore::decode(path, device, transparent);
+        QImage image = PictureStore::decode(path, device, transparent);
+        // Set while the picture has one owner: later it would be copied.
+        image.setDevicePixelRatio(dpr);
         // Handed over on the GUI thread, through the application object,
         // which outlives every picture.
         QMetaObject::invokeMethod(
@@ -210,7 +212,6 @@ void TImage::decoded(const QImage &image, qreal dpr)
         return;
     if (image.size() == wantedSize() && dpr == devicePixelRatioF()) {
         m_scaled = image;
-        m_scaled.setDevicePixelRatio(dpr);
         update();
         return;
     }

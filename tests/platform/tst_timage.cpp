@@ -1,5 +1,6 @@
 #include "game/Unit1.h"
 #include "game/WindowGeometry.h"
+#include "platform/PictureStore.h"
 #include "platform/PrescaledPicture.h"
 #include "platform/TButton.h"
 #include "platform/TImage.h"
@@ -21,12 +22,28 @@ QImage grabbed(QWidget &w)
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The rendered window agrees with the picture decoded for its box.
-QImage decodedFor(const QString &picture, const QSize &box)
+// A picture decoded straight to a box.
+QImage decodedFrom(const QString &picture, const QSize &box)
 {
     QImageReader reader(picture);
-    reader.setScaledSize(box);
+    if (reader.size() != box)
+        reader.setScaledSize(box);
     return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The build's JPEG of the Moon at twice the pixels of its copy.
+const QString kDoubledMoon = QStringLiteral(":/prescaled/mond.jpg@2x.jpg");
+
+// The rendered window agrees with the picture decoded for its box; a
+// Moon box beyond the build's copy but within its double-size picture is
+// decoded from that one.
+QImage decodedFor(const QString &picture, const QSize &box)
+{
+    const QSize copy = WindowGeometry::largestMoonBox(), doubled = QImageReader(kDoubledMoon).size();
+    const auto fits = [&box](const QSize &size) { return size.width() >= box.width() && size.height() >= box.height(); };
+    if (picture.endsWith(QLatin1String("/mond.jpg")) && !fits(copy) && fits(doubled))
+        return decodedFrom(kDoubledMoon, box);
+    return decodedFrom(picture, box);
 }
 
 // The copy decoded during the build, or a null image.
@@ -95,6 +112,8 @@ private slots:
     void planetChangeShowsItsBackground();
     void moonComesFromTheBuildsCopy_data();
     void moonComesFromTheBuildsCopy();
+    void moonCopyIsDrawnWhereItLies();
+    void doubleSizeMoonLooksLikeTheOriginal();
     void growingBoxNeverWaitsForTheDecoder();
     void crashShowsTheExplosion();
     void coveredSpriteLeftOutOnlyWhereItIsHidden_data();
@@ -234,6 +253,8 @@ void TestTImage::moonComesFromTheBuildsCopy_data()
     QTest::newRow("narrow box, scaled from the copy") << QSize(600, largest.height()) << 1.5 << false;
     QTest::newRow("larger box, decoded later") << QSize(1200, 1000) << 0.0 << true;
     QTest::newRow("taller box, decoded later") << largest + QSize(0, 1) << 0.0 << true;
+    QTest::newRow("twice the pixels, decoded later") << largest * 2 << 0.0 << true;
+    QTest::newRow("beyond twice the pixels, decoded later") << largest * 2 + QSize(1, 0) << 0.0 << true;
 }
 
 void TestTImage::moonComesFromTheBuildsCopy()
@@ -262,6 +283,26 @@ void TestTImage::moonComesFromTheBuildsCopy()
     else
         QVERIFY2(meanDifference(shown, decoded) < tolerance,
                  qPrintable(QString::number(meanDifference(shown, decoded))));
+}
+
+void TestTImage::moonCopyIsDrawnWhereItLies()
+{
+    // Not copied out of the program: 3.6 MiB more at every look otherwise.
+    const QResource resource(QStringLiteral(":/prescaled/mond.jpg.rgb32"));
+    const QImage copy = PictureStore::prescaledCopy(QStringLiteral(":/pictures/mond.jpg"));
+    QVERIFY(!copy.isNull());
+    QVERIFY(copy.constBits() > resource.data() && copy.constBits() < resource.data() + resource.size());
+}
+
+void TestTImage::doubleSizeMoonLooksLikeTheOriginal()
+{
+    // Its JPEG is decoded at its own size: no scaling, and as close to the
+    // original decoded for the same box as a picture scaled from the copy.
+    const QSize twice = WindowGeometry::largestMoonBox() * 2;
+    QCOMPARE(QImageReader(kDoubledMoon).size(), twice);
+    const double difference = meanDifference(decodedFrom(kDoubledMoon, twice),
+                                             decodedFrom(QStringLiteral(":/pictures/mond.jpg"), twice));
+    QVERIFY2(difference < 1.5, qPrintable(QString::number(difference)));
 }
 
 void TestTImage::growingBoxNeverWaitsForTheDecoder()

@@ -86,7 +86,10 @@ int pace(TForm1 *form, int seconds)
     // The script samples the CPU time from here on.
     std::printf("started=1\n");
     std::fflush(stdout);
-    CALLGRIND_ZERO_STATS;
+    // A dump, not a zeroing: zeroing resets only this thread, and the work
+    // Qt's thread pool did for the first paint (smooth scaling) would be
+    // counted as the flight's.
+    CALLGRIND_DUMP_STATS_AT("settling");
     const long long t0 = ProbeReport::nowNs();
     form->Button1Click(form);
     form->Button2Click(form);

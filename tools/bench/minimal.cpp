@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(1500, Qt::PreciseTimer, [&] {
             std::printf("started=1\n");
             std::fflush(stdout);
-            CALLGRIND_ZERO_STATS;
+            CALLGRIND_DUMP_STATS_AT("settling"); // as the flight probe: all threads
             timer.start(100);
             QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&] {
                 CALLGRIND_DUMP_STATS_AT("ticking");

@@ -172,8 +172,10 @@ cg() { # NAME PROGRAM: runs it paced under callgrind, leaves $work/cg.NAME.*
 cg game "$flight"
 cg minimal "$minimal"
 stop_x "$xpid"
-# Instructions of the one dump, and the calls of the allocator in it.
-instructions() { awk '/^summary:/ { print $2 }' "$(ls "$work"/cg."$1".* | grep -v '\.out$' | sort | head -n 1)"; }
+# The dump of the counted part (the one before it holds the settling).
+counted() { grep -l -E '^desc: Trigger: Client Request: (flight|ticking)$' "$work"/cg."$1".* | head -n 1; }
+# Instructions of that dump, and the calls of the allocator in it.
+instructions() { awk '/^summary:/ { print $2 }' "$(counted "$1")"; }
 allocations() {
     awk '
         /^c?fn=\(/ {
@@ -188,7 +190,7 @@ allocations() {
             if (n == "malloc" || n == "calloc" || n == "realloc" || n == "memalign" || n == "posix_memalign" || n == "aligned_alloc")
                 total += f[2]
         }
-        END { print total + 0 }' "$(ls "$work"/cg."$1".* | grep -v '\.out$' | sort | head -n 1)"
+        END { print total + 0 }' "$(counted "$1")"
 }
 g_steps=$(value "$work/cg.game.out" game_steps)
 m_ticks=$(value "$work/cg.minimal.out" ticks)

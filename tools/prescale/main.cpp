@@ -1,8 +1,10 @@
 // prescale: decodes a picture straight to a given size, as the game does at
 // run time, and writes the pixels as they lie in memory, so that the game
-// can draw them without decoding.
+// can draw them without decoding; or, for an OUTPUT ending in .jpg, as a
+// JPEG of that size, which the game decodes without scaling.
 //   prescale INPUT SIZE OUTPUT
-// SIZE is WIDTHxHEIGHT, or "moon" for the largest box the Moon is shown in.
+// SIZE is WIDTHxHEIGHT, "moon" for the largest box the Moon is shown in, or
+// "moon@2x" for that box at twice the pixels.
 
 #include "game/WindowGeometry.h"
 #include "platform/PrescaledPicture.h"
@@ -11,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QSaveFile>
 #include <QSize>
 #include <QString>
@@ -20,10 +24,14 @@
 
 namespace {
 
+constexpr int kJpegQuality = 95;
+
 QSize parseSize(const QString &text)
 {
     if (text == QLatin1String("moon"))
         return WindowGeometry::largestMoonBox();
+    if (text == QLatin1String("moon@2x"))
+        return WindowGeometry::largestMoonBox() * 2;
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
         return {};
@@ -61,10 +69,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString outputPath = QString::fromLocal8Bit(argv[3]);
+    QByteArray bytes;
+    if (outputPath.endsWith(QLatin1String(".jpg"))) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        // Fine enough that the recompression does not show.
+        writer.setQuality(kJpegQuality);
+        if (!writer.write(image)) {
+            std::fprintf(stderr, "prescale: cannot encode %s\n", argv[3]);
+            return 1;
+        }
+    } else {
+        bytes = PrescaledPicture::serialize(image);
+    }
     QDir().mkpath(QFileInfo(outputPath).absolutePath());
     QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly) || output.write(PrescaledPicture::serialize(image)) < 0
-        || !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) < 0 || !output.commit()) {
         std::fprintf(stderr, "prescale: cannot write %s\n", argv[3]);
         return 1;
     }
