@@ -51,7 +51,8 @@ void TImage::setTop(int top)
 {
     if (top == m_top && box().top() == std::clamp(top, -kFarAway, kFarAway))
         return;
-    const int from = m_top;
+    // Where the picture is drawn now: its box, whatever placed it there.
+    const int from = box().top();
     m_top = top;
     if (canTrail(from)) {
         trail(from);

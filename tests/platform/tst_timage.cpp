@@ -7,8 +7,10 @@
 #include "platform/TTimer.h"
 
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QResource>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
@@ -118,6 +120,8 @@ private slots:
     void crashShowsTheExplosion();
     void coveredSpriteLeftOutOnlyWhereItIsHidden_data();
     void coveredSpriteLeftOutOnlyWhereItIsHidden();
+    void movingSpriteRepaintsWhatItsMoveChanges_data();
+    void movingSpriteRepaintsWhatItsMoveChanges();
 };
 
 void TestTImage::drawnSize_data()
@@ -384,6 +388,77 @@ void TestTImage::coveredSpriteLeftOutOnlyWhereItIsHidden()
         for (int x = 0; x < alone.width(); ++x)
             drawn += alone.pixel(x, y) != QColor(10, 120, 30).rgb();
     QCOMPARE(drawn == 0, hidden);
+}
+
+// Everything repainted in a window, as the area Qt sends to the screen.
+class RepaintedArea : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            area += static_cast<QPaintEvent *>(event)->region().translated(w->mapTo(w->window(), QPoint()));
+        }
+        return false;
+    }
+    QRegion area;
+};
+
+void TestTImage::movingSpriteRepaintsWhatItsMoveChanges_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("down a pixel") << 1;
+    QTest::newRow("down three") << 3;
+    QTest::newRow("up two") << -2;
+}
+
+void TestTImage::movingSpriteRepaintsWhatItsMoveChanges()
+{
+    QFETCH(int, step);
+    QWidget window;
+    window.resize(600, 400);
+    TImage background(&window, TImage::Stretch);
+    background.setGeometry(window.rect());
+    background.setPicture(QStringLiteral(":/pictures/mond.jpg"));
+    TImage craft(&window, TImage::Proportional | TImage::Transparent);
+    craft.setGeometry(200, 100, 191, 105);
+    craft.setPicture(QStringLiteral(":/pictures/lande.gif"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Placed by its geometry, not by setTop: it moves from where it is.
+    craft.setTop(101);
+    QCOMPARE(craft.box(), QRect(200, 101, 191, 105));
+    craft.setTop(100);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RepaintedArea repainted;
+    for (int i = 1; i <= 6; ++i) {
+        QCoreApplication::processEvents();
+        repainted.area = QRegion();
+        window.installEventFilter(&repainted);
+        background.installEventFilter(&repainted);
+        craft.installEventFilter(&repainted);
+        craft.setTop(100 + i * step);
+        QCoreApplication::processEvents();
+        craft.removeEventFilter(&repainted);
+        background.removeEventFilter(&repainted);
+        window.removeEventFilter(&repainted);
+        // Its box stays the picture's place, wherever the widget reaches.
+        QCOMPARE(craft.box(), QRect(200, 100 + i * step, 191, 105));
+        long long area = 0;
+        for (const QRect &r : repainted.area)
+            area += qint64(r.width()) * r.height();
+        // Both boxes would be 191 × (105 + |step|); the outline is far less.
+        // (The first move up grows the widget upwards, all repainted once.)
+        if (i > 1 || step > 0)
+            QVERIFY2(area < 191 * 105 / 2, qPrintable(QString::number(area)));
+        // On screen exactly what a complete repaint draws.
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, grabbed(window));
+    }
+    // Hidden, it is its box again.
+    craft.hide();
+    QCOMPARE(craft.geometry(), craft.box());
 }
 
 QTEST_MAIN(TestTImage)
