@@ -222,11 +222,11 @@ void TestTImage::spritesFitTogether()
     TForm1 form;
     form.Button1->click();
     form.Timer1->tick(); // both tops from the same distance
-    const QRect craft = form.lande->geometry();
-    QCOMPARE(form.landeduese->geometry(), craft);
-    QCOMPARE(form.fallschirm->x(), craft.x() + 44);
-    QCOMPARE(form.fallschirm->y(), craft.y() - 76);
-    QCOMPARE(form.exlplusion->geometry(), QRect(380, 600, 191, 153));
+    const QRect craft = form.lande->box();
+    QCOMPARE(form.landeduese->box(), craft);
+    QCOMPARE(form.fallschirm->box().x(), craft.x() + 44);
+    QCOMPARE(form.fallschirm->box().y(), craft.y() - 76);
+    QCOMPARE(form.exlplusion->box(), QRect(380, 600, 191, 153));
 }
 
 void TestTImage::planetChangeShowsItsBackground()

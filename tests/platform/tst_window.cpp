@@ -222,7 +222,7 @@ void TestWindow::anchorsFollowTheClientArea()
     QCOMPARE(form.hintergrundvenus->geometry(), QRect(0, 0, 992, 838));
     QCOMPARE(form.Label1->geometry(), QRect(259, 363, 80, 98));
     QCOMPARE(form.tarro->geometry(), QRect(673, 544, 265, 209)); // not anchored
-    QCOMPARE(form.lande->geometry(), QRect(380, 100, 191, 105));
+    QCOMPARE(form.lande->box(), QRect(380, 100, 191, 105));
     form.resize(973, 795);
     QCOMPARE(form.Button1->geometry(), QRect(703, 181, 233, 56));
 }

@@ -93,7 +93,7 @@ void checkDrawn(TForm1 &f)
     QVERIFY2(WindowPixels::near(img, f.distanz->geometry(), Qt::white, 16) >= 20, "no readout drawn");
     if (!f.lande->Visible())
         return;
-    const QRect lander = f.lande->geometry();
+    const QRect lander = f.lande->box();
     const QImage plain = img.copy(lander);
     f.lande->setVisible(false);
     const QImage without = WindowPixels::shot(f).copy(lander);
