@@ -4,17 +4,7 @@
 #include <QPainter>
 #include <QTest>
 
-namespace {
-
-long long area(const QRegion &region)
-{
-    long long n = 0;
-    for (const QRect &r : region)
-        n += qint64(r.width()) * r.height();
-    return n;
-}
-
-} // namespace
+#include "../RegionArea.h"
 
 class TestStrokeRegion : public QObject
 {
@@ -55,7 +45,7 @@ void TestStrokeRegion::holdsEveryPixelOfTheStroke()
             if (image.pixel(x, y) != qRgb(255, 255, 255))
                 QVERIFY2(region.contains(QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     const QRect box = QRect(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2);
-    QVERIFY(area(region) <= largestShare * box.width() * box.height());
+    QVERIFY(regionArea(region) <= largestShare * box.width() * box.height());
 }
 
 QTEST_MAIN(TestStrokeRegion)

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "../RegionArea.h"
+
 namespace {
 
 // A craft-like sprite at `scale` device pixels per pixel: see-through
@@ -64,13 +66,6 @@ QRegion differing(const QImage &a, const QImage &b)
     return region;
 }
 
-long long area(const QRegion &region)
-{
-    long long n = 0;
-    for (const QRect &r : region)
-        n += qint64(r.width()) * r.height();
-    return n;
-}
 
 } // namespace
 
@@ -112,7 +107,7 @@ void TestSpriteDamage::namesEveryChangedPixelAndLittleMore()
     const QRegion named = SpriteDamage().moved(picture, from, to);
     const QRegion changed = differing(shown(picture, from), shown(picture, to));
     QVERIFY((changed - named).isEmpty());
-    QVERIFY2(area(named) <= largestArea, qPrintable(QString::number(area(named))));
+    QVERIFY2(regionArea(named) <= largestArea, qPrintable(QString::number(regionArea(named))));
     QCOMPARE(named.isEmpty(), from == to);
 }
 

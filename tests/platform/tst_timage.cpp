@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include "../RegionArea.h"
+
 #include <cstdlib>
 
 using Flags = TImage::Flags;
@@ -445,9 +447,7 @@ void TestTImage::movingSpriteRepaintsWhatItsMoveChanges()
         window.removeEventFilter(&repainted);
         // Its box stays the picture's place, wherever the widget reaches.
         QCOMPARE(craft.box(), QRect(200, 100 + i * step, 191, 105));
-        long long area = 0;
-        for (const QRect &r : repainted.area)
-            area += qint64(r.width()) * r.height();
+        const long long area = regionArea(repainted.area);
         // Both boxes would be 191 × (105 + |step|); the outline is far less.
         // (The first move up grows the widget upwards, all repainted once.)
         if (i > 1 || step > 0)
