@@ -137,6 +137,13 @@ Readout::Readout(const QString &prefix, const QString &suffix, const QString &de
 {
 }
 
+QString Readout::characters() const
+{
+    // The scientific form of numbers beyond ten digits is left out: only
+    // cheating gets there.
+    return QStringLiteral("0123456789-") + m_separator + m_prefix.right(1) + m_suffix.left(1);
+}
+
 const QString &Readout::fixed2(double x)
 {
     char buf[kShortCapacity];

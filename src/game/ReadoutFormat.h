@@ -22,6 +22,9 @@ public:
     const QString &fixed2(double x);
     const QString &integer(std::int32_t value);
 
+    // Every character a number may bring, with its neighbours in the text.
+    QString characters() const;
+
 private:
     QString &next();
     const QString &write(const QString &number);

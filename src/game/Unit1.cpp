@@ -15,9 +15,12 @@
 #include "platform/TProgressBar.h"
 #include "platform/TTimer.h"
 
+#include <QTimer>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 using namespace Colors;
 using namespace Flight;
@@ -28,6 +31,10 @@ namespace {
 // rounded to double where it is stored.
 using Extended = long double;
 constexpr Extended kStep = 0.1L; // s
+
+// Long enough after start-up for the window to be shown and painted,
+// well before a player reaches for Start.
+constexpr int kPrepareFlightMs = 400;
 
 const QString kEingefahren = QStringLiteral("eingefahren");
 const QString kAusgefahren = QStringLiteral("ausgefahren");
@@ -73,6 +80,19 @@ TForm1::TForm1(QWidget *parent)
     loadLayout();
     wireEvents();
     FormCreate(this);
+    QTimer::singleShot(kPrepareFlightMs, this, &TForm1::prepareFlight);
+}
+
+void TForm1::prepareFlight()
+{
+    // The flames appear at the first press of the engine button; the
+    // readouts' digits meet in pairs not seen before for a while.
+    landeduese->prefetch();
+    const std::pair<TLabel *, const ReadoutFormat::Readout *> readouts[] = {
+        {distanz, &m_heightText}, {geschwindigkeitaus, &m_velocityText},
+        {treibstoffmenge, &m_fuelText}, {vergangenezeit, &m_timeText}};
+    for (const auto &[label, readout] : readouts)
+        label->shapeAhead(readout->characters());
 }
 
 void TForm1::wireEvents()

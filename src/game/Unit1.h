@@ -93,6 +93,9 @@ private:
     void loadLayout();
     void wireEvents();
     void loadPlanetRow();
+    // Work a flight would otherwise do in its first steps, done while the
+    // window waits for Start.
+    void prepareFlight();
     // The four readouts in their run-time formats.
     void writeHeight();
     void writeVelocity();

@@ -55,9 +55,7 @@ QString unitText(quint32 unit)
 
 GlyphRunCache::GlyphRunCache(const QFont &font) : m_font(font)
 {
-    const QFontMetricsF fm(font);
-    m_ascent = fm.ascent();
-    m_lineHeight = fm.height();
+    m_lineHeight = QFontMetricsF(font).height();
 }
 
 std::shared_ptr<GlyphRunCache> GlyphRunCache::forFont(const QFont &font)
@@ -83,6 +81,7 @@ int GlyphRunCache::fontNumber(const QRawFont &font)
 
 QList<GlyphRunCache::Placed> GlyphRunCache::shape(const QString &text, qreal *advance)
 {
+    ++m_shapedTexts;
     QTextLayout layout(text, m_font);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
@@ -115,8 +114,10 @@ GlyphRunCache::Glyph GlyphRunCache::glyph(quint32 unit)
     if (std::all_of(text.cbegin(), text.cend(), shapesAlone)) {
         qreal advance = 0;
         const QList<Placed> placed = shape(text, &advance);
-        if (placed.size() == 1 && placed.first().position == QPointF())
-            glyph = {placed.first().index, placed.first().font, advance};
+        if (placed.size() == 1 && placed.first().position == QPointF()) {
+            const Placed &only = placed.first();
+            glyph = {only.index, only.font, advance, m_rawFonts.at(only.font).boundingRect(only.index)};
+        }
     }
     m_units.insert(unit, glyph);
     return glyph;
@@ -149,6 +150,15 @@ GlyphRunCache::Join GlyphRunCache::join(quint32 left, quint32 right)
     return join;
 }
 
+void GlyphRunCache::shapeAhead(QStringView characters)
+{
+    for (const QChar left : characters) {
+        glyph(left.unicode());
+        for (const QChar right : characters)
+            join(left.unicode(), right.unicode());
+    }
+}
+
 bool GlyphRunCache::lay(const QString &text, Glyphs *glyphs, const Glyphs &before, qsizetype kept)
 {
     // Kept glyphs stand where they stood, kerned towards their unchanged
@@ -166,6 +176,7 @@ bool GlyphRunCache::lay(const QString &text, Glyphs *glyphs, const Glyphs &befor
     keep(glyphs->fonts, before.fonts);
     const qreal keptX = kept ? before.charX.at(kept) : 0;
     keep(glyphs->charX, before.charX);
+    keep(glyphs->inks, before.inks);
     qreal x = keptX;
     // No kerning to add before the first glyph laid here: a kept position
     // already has it.
@@ -200,6 +211,7 @@ bool GlyphRunCache::lay(const QString &text, Glyphs *glyphs, const Glyphs &befor
         glyphs->indexes.append(glyph.index);
         glyphs->positions.append(QPointF(x, 0));
         glyphs->fonts.append(glyph.font);
+        glyphs->inks.append(glyph.ink);
         const int length = unit > 0xffff ? 2 : 1;
         for (int k = 0; k < length; ++k)
             glyphs->charX.append(x);
@@ -245,13 +257,13 @@ void GlyphRunCache::draw(QPainter &painter, const Glyphs &g, qreal baseline, con
 
 QRect GlyphRunCache::ink(const Glyphs &g, qsizetype i, qreal baseline) const
 {
-    // The glyph's room on the line and its ink, which may reach beyond it;
-    // a pixel more for the smoothing at the edges.
+    // The glyph's ink alone (a blank has none), and a pixel more for the
+    // smoothing at its edges: its room on the line holds nothing else.
+    const QRectF &drawn = g.inks.at(i);
+    if (drawn.isEmpty())
+        return {};
     const QPointF at = g.positions.at(i) + QPointF(0, baseline);
-    const qreal next = i + 1 < g.positions.size() ? g.positions.at(i + 1).x() : g.advance;
-    const QRectF room(at.x(), at.y() - m_ascent, next - at.x(), m_lineHeight);
-    const QRectF drawn = m_rawFonts.at(g.fonts.at(i)).boundingRect(g.indexes.at(i)).translated(at);
-    return (room | drawn).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return drawn.translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 QRect GlyphRunCache::changedInk(const Glyphs &before, const Glyphs &after, qreal baseline) const

@@ -26,6 +26,7 @@ public:
         QList<QPointF> positions; // on the baseline
         QList<int> fonts;         // the cache's number of the glyph's font
         QList<qreal> charX;       // where each character's glyph starts
+        QList<QRectF> inks;       // each glyph's ink, from its position
         qreal advance = 0;
     };
 
@@ -39,6 +40,12 @@ public:
     // `before`, the text set earlier, which agrees with this one in its
     // first kept + 1 characters.
     bool lay(const QString &text, Glyphs *out, const Glyphs &before, qsizetype kept);
+
+    // Shapes every character and every pair of these ahead, so that a text
+    // made of them is later set without shaping.
+    void shapeAhead(QStringView characters);
+    // How many texts Qt has shaped for this cache so far.
+    int shapedTexts() const { return m_shapedTexts; }
 
     // Draws the glyphs that may reach into `area`, the baseline at `baseline`.
     void draw(QPainter &painter, const Glyphs &glyphs, qreal baseline, const QRect &area) const;
@@ -54,6 +61,8 @@ private:
         quint32 index = 0;
         int font = -1;
         qreal advance = 0;
+        // Asked of the font once: a repaint asks it of every glyph nearby.
+        QRectF ink;
     };
     // Two neighbours stay two glyphs, the left one's advance changed by
     // kerning, or merge into one.
@@ -81,7 +90,7 @@ private:
     QList<QRawFont> m_rawFonts;
     QHash<quint32, Glyph> m_units;
     QHash<quint64, Join> m_joins;
-    // The line the glyphs stand on.
-    qreal m_ascent = 0;
+    // How far a glyph's ink may reach from its place.
     qreal m_lineHeight = 0;
+    int m_shapedTexts = 0;
 };

@@ -64,6 +64,12 @@ void TLabel::setCaption(const QString &caption)
     }
 }
 
+void TLabel::shapeAhead(QStringView characters)
+{
+    if (m_cache)
+        m_cache->shapeAhead(characters);
+}
+
 void TLabel::setFontColor(const QColor &color)
 {
     if (color == m_color)

@@ -36,6 +36,10 @@ public:
     void setOnClick(std::function<void(QObject *)> handler);
     void click();
 
+    // Shapes ahead what captions made of these characters need, so that
+    // writing them later costs no shaping.
+    void shapeAhead(QStringView characters);
+
     // Whether the caption is put together from glyphs shaped earlier
     // rather than shaped as a whole.
     bool usesShapedGlyphs() const { return m_fromGlyphs; }

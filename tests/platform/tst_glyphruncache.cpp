@@ -36,6 +36,7 @@ private slots:
     void repaintingTheChangedInkGivesTheNewText_data();
     void repaintingTheChangedInkGivesTheNewText();
     void sameTextChangesNothing();
+    void textsOfCharactersShapedAheadNeedNoShaping();
 };
 
 void TestGlyphRunCache::repaintingTheChangedInkGivesTheNewText_data()
@@ -85,6 +86,25 @@ void TestGlyphRunCache::sameTextChangesNothing()
     QVERIFY(cache.lay(QStringLiteral("Treibstoffmenge: 9990 l"), &a, {}, 0));
     QVERIFY(cache.lay(QStringLiteral("Treibstoffmenge: 9990 l"), &b, a, 10));
     QVERIFY(cache.changedInk(a, b, 12).isEmpty());
+}
+
+void TestGlyphRunCache::textsOfCharactersShapedAheadNeedNoShaping()
+{
+    const QFont font = Fonts::smallFonts(16);
+    GlyphRunCache ahead(font), fresh(font);
+    GlyphRunCache::Glyphs start, warmed, cold;
+    const QString prefix = QStringLiteral("Geschwindigkeit: ");
+    QVERIFY(ahead.lay(prefix + QStringLiteral("1000 m/s"), &start, {}, 0));
+    ahead.shapeAhead(u"0123456789-, ");
+    const int shaped = ahead.shapedTexts();
+    const QString text = prefix + QStringLiteral("-987,65 m/s");
+    QVERIFY(ahead.lay(text, &warmed, start, int(prefix.size())));
+    QCOMPARE(ahead.shapedTexts(), shaped);
+    // And the glyphs are those shaping them as they come gives.
+    QVERIFY(fresh.lay(text, &cold, {}, 0));
+    QCOMPARE(warmed.indexes, cold.indexes);
+    QCOMPARE(warmed.positions, cold.positions);
+    QCOMPARE(warmed.advance, cold.advance);
 }
 
 QTEST_MAIN(TestGlyphRunCache)

@@ -152,7 +152,7 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The window-size tick settles the size first.
-    QTRY_COMPARE(shown(form).size(), form.size());
+    QTRY_COMPARE(shown(form).size(), form.size() * form.devicePixelRatio());
     form.Button1->click();
     form.Button2->click();
     for (int i = 1; i <= 200 && form.Timer1->Enabled(); ++i) {

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QMap>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -117,6 +118,14 @@ int pace(TForm1 *form, int seconds)
     return 0;
 }
 
+long long areaOf(const QRegion &region)
+{
+    long long n = 0;
+    for (const QRect &r : region)
+        n += qint64(r.width()) * r.height();
+    return n;
+}
+
 // The union of everything repainted in the window: what Qt flushes to the
 // X server afterwards.
 class RepaintedArea : public QObject
@@ -129,29 +138,26 @@ public:
         if (m_on && event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (w->window() == m_window) {
-                m_area += static_cast<QPaintEvent *>(event)->region().translated(
-                    w->mapTo(m_window, QPoint()));
+                const QRegion region = static_cast<QPaintEvent *>(event)->region();
+                m_area += region.translated(w->mapTo(m_window, QPoint()));
+                m_byWidget[w->objectName()] += areaOf(region);
             }
         }
         return false;
     }
 
     QRegion take() { return std::exchange(m_area, QRegion()); }
+    // The area each widget was asked to paint, by its name: overlapping
+    // widgets each count what lies beneath the others.
+    const QMap<QString, long long> &byWidget() const { return m_byWidget; }
     void setOn(bool on) { m_on = on; }
 
 private:
     QWidget *m_window;
     QRegion m_area;
+    QMap<QString, long long> m_byWidget;
     bool m_on = true;
 };
-
-long long areaOf(const QRegion &region)
-{
-    long long n = 0;
-    for (const QRect &r : region)
-        n += qint64(r.width()) * r.height();
-    return n;
-}
 
 long long differingPixels(const QImage &a, const QImage &b)
 {
@@ -219,6 +225,10 @@ int pixels(TForm1 *form, int count)
     ProbeReport::put("changed_total", double(changedTotal));
     ProbeReport::put("rects_median", median(rects));
     ProbeReport::put("rects_max", rects.empty() ? 0 : *std::max_element(rects.begin(), rects.end()));
+    for (auto it = repainted.byWidget().cbegin(); it != repainted.byWidget().cend(); ++it) {
+        const QByteArray key = "painted_" + (it.key().isEmpty() ? QByteArray("window") : it.key().toLatin1());
+        ProbeReport::put(key.constData(), it.value() * dpr * dpr / double(std::max<size_t>(1, sent.size())));
+    }
     return 0;
 }
 

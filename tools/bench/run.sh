@@ -215,6 +215,9 @@ for scale in 1 2; do
         "$(calc "$(value "$out" changed_median)" 0) changed" "× $(calc "$sent / $changed" 2) of the changed" \
         "≤ 2 ×" "$(met "$sent <= 2 * $changed")"
     echo "   scale $scale: $(value "$out" steps) steps, rectangles per step median $(value "$out" rects_median), max $(value "$out" rects_max)"
+    # What each control was asked to paint per step; those beneath others
+    # count the same area again.
+    echo "   scale $scale, painted per step by control:" $(awk -F= '/^painted_/ { sub(/^painted_/, "", $1); printf "%s %.0f\n", $1, $2 }' "$out" | sort -k2 -rn | awk '{ printf "%s %s, ", $1, $2 }' | sed 's/, $//')
 done
 
 echo
