@@ -112,6 +112,13 @@ QImage prescaledCopy(const QString &path)
     return PrescaledPicture::view(resource.data(), resource.size());
 }
 
+void releaseCopy(const QString &path)
+{
+    const QResource resource = prescaledResource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        MemoryRelease::dropFilePages(resource.data(), resource.size());
+}
+
 bool fromCopy(const QString &path, const QSize &deviceSize)
 {
     return covers(prescaledCopy(path).size(), deviceSize);
@@ -125,8 +132,7 @@ QImage decode(const QString &path, const QSize &deviceSize, bool transparent)
             return copy;
         // Scaling a scaled picture down is scaling the picture: no decode.
         QImage image = copy.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QResource resource = prescaledResource(path);
-        MemoryRelease::dropFilePages(resource.data(), resource.size());
+        releaseCopy(path);
         return image;
     }
     // Decoded from the build's picture of twice the pixels where that is

@@ -15,6 +15,11 @@ QSize pictureSize(const QString &path);
 // lies in the program; a null image when there is none.
 QImage prescaledCopy(const QString &path);
 
+// Hands the pages of that copy back to the system: once it has been drawn
+// where a sharper picture is on its way, it is read in again only if it is
+// drawn once more meanwhile.
+void releaseCopy(const QString &path);
+
 // Whether a picture of this size comes from the build's copy (as it is,
 // or scaled down from it) rather than from the decoder.
 bool fromCopy(const QString &path, const QSize &deviceSize);

@@ -167,10 +167,14 @@ void TImage::prepare()
     if (!PictureStore::fromCopy(m_path, device)) {
         // Until the decoder is done, the picture held (or the build's copy)
         // is shown scaled: the window never waits and never shows a hole.
-        if (m_scaled.isNull())
+        const bool fromTheCopy = m_scaled.isNull();
+        if (fromTheCopy)
             m_scaled = PictureStore::prescaledCopy(m_path);
         if (!m_scaled.isNull()) {
-            decodeInBackground();
+            if (fromTheCopy)
+                decodeAfterPaint();
+            else
+                decodeInBackground();
             return;
         }
     }
@@ -179,6 +183,23 @@ void TImage::prepare()
     m_scaled = QImage();
     m_scaled = PictureStore::decode(m_path, device, m_flags & Transparent);
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
+}
+
+void TImage::decodeAfterPaint()
+{
+    // The copy is drawn in this paint and is then in the window's back
+    // buffer: its pages can go before the sharp picture takes its room,
+    // rather than both being held at once.
+    if (m_decoding)
+        return;
+    m_decoding = true;
+    QTimer::singleShot(0, this, [this] {
+        m_decoding = false;
+        if (isPrepared())
+            return;
+        PictureStore::releaseCopy(m_path);
+        decodeInBackground();
+    });
 }
 
 void TImage::decodeInBackground()

@@ -66,6 +66,7 @@ private:
     void trail(int from);
     void endTrail();
     QSize wantedSize() const;
+    void decodeAfterPaint();
     void decodeInBackground();
     void decoded(const QImage &image, qreal dpr);
     bool isHiddenByCover();

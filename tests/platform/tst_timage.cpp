@@ -6,6 +6,7 @@
 #include "platform/TImage.h"
 #include "platform/TTimer.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPalette>
@@ -117,6 +118,7 @@ private slots:
     void moonComesFromTheBuildsCopy_data();
     void moonComesFromTheBuildsCopy();
     void moonCopyIsDrawnWhereItLies();
+    void releasedCopyGivesItsPagesBack();
     void doubleSizeMoonLooksLikeTheOriginal();
     void growingBoxNeverWaitsForTheDecoder();
     void crashShowsTheExplosion();
@@ -298,6 +300,51 @@ void TestTImage::moonCopyIsDrawnWhereItLies()
     const QImage copy = PictureStore::prescaledCopy(QStringLiteral(":/pictures/mond.jpg"));
     QVERIFY(!copy.isNull());
     QVERIFY(copy.constBits() > resource.data() && copy.constBits() < resource.data() + resource.size());
+}
+
+void TestTImage::releasedCopyGivesItsPagesBack()
+{
+#if defined(Q_OS_LINUX)
+    // Resident pages of the program that hold [from, from + size), in KiB.
+    const auto residentKiB = [](const uchar *from, qsizetype size) {
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return -1LL;
+        const quintptr lo = quintptr(from), hi = lo + quintptr(size);
+        bool inside = false;
+        long long kib = 0;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const int dash = line.indexOf('-');
+            const int blank = line.indexOf(' ');
+            if (dash > 0 && blank > dash && line.at(0) != 'R') {
+                const quintptr start = line.left(dash).toULongLong(nullptr, 16);
+                const quintptr end = line.mid(dash + 1, blank - dash - 1).toULongLong(nullptr, 16);
+                inside = start < hi && end > lo;
+            } else if (inside && line.startsWith("Rss:")) {
+                kib += line.mid(4).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        return kib;
+    };
+    const QString moon = QStringLiteral(":/pictures/mond.jpg");
+    const QImage copy = PictureStore::prescaledCopy(moon);
+    QVERIFY(!copy.isNull());
+    // Drawn, every page of it is read in.
+    quint32 sum = 0;
+    for (qsizetype at = 0; at < copy.sizeInBytes(); at += 1024)
+        sum += copy.constBits()[at];
+    QVERIFY(sum > 0);
+    const long long before = residentKiB(copy.constBits(), copy.sizeInBytes());
+    PictureStore::releaseCopy(moon);
+    const long long after = residentKiB(copy.constBits(), copy.sizeInBytes());
+    const long long copyKiB = copy.sizeInBytes() / 1024;
+    QVERIFY2(before - after > copyKiB * 9 / 10,
+             qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
+    // Still there to be drawn: read in again as needed.
+    QCOMPARE(copy, PictureStore::prescaledCopy(moon));
+#else
+    QSKIP("Pages of the program are handed back on Linux only");
+#endif
 }
 
 void TestTImage::doubleSizeMoonLooksLikeTheOriginal()
