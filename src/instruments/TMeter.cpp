@@ -322,7 +322,8 @@ QRegion TMeter::needleArea(const NeedleShape &shape) const
     // The pen's own width and the half-pixel shift of wide pens.
     constexpr int kPenReach = 2;
     const QRect head = shape.head.boundingRect().adjusted(-kPenReach, -kPenReach, kPenReach, kPenReach);
-    return (strokeRegion(shape.shaft, kPenReach) + head) & rect();
+    const int pieces = int(std::lround(kStrokePieces * devicePixelRatioF()));
+    return (strokeRegion(shape.shaft, kPenReach, pieces) + head) & rect();
 }
 
 void TMeter::drawScale(QPainter &p, const Geometry &g) const

@@ -100,15 +100,15 @@ MergeCost mergeCost(const Band &a, const Band &b)
 }
 
 // Merges neighbouring bands, always the pair that adds the least area per
-// rectangle saved, until the budget is kept. Only the pairs next to a
-// merge are weighed again.
-void fitBudget(std::vector<Band> &bands, int budget)
+// rectangle saved, until the budget is kept and no merge is worth less
+// than a rectangle. Only the pairs next to a merge are weighed again.
+void fitBudget(std::vector<Band> &bands, int budget, int rectWorth)
 {
     std::vector<MergeCost> costs;
     for (size_t i = 0; i + 1 < bands.size(); ++i)
         costs.push_back(mergeCost(bands[i], bands[i + 1]));
     int rects = rectCount(bands);
-    while (rects > budget && bands.size() > 1) {
+    while (bands.size() > 1) {
         size_t best = 0;
         bool found = false;
         for (size_t i = 0; i < costs.size(); ++i) {
@@ -117,6 +117,8 @@ void fitBudget(std::vector<Band> &bands, int budget)
                 found = true;
             }
         }
+        if (rects <= budget && (!found || costs[best].cost >= rectWorth))
+            break;
         // Runs that never meet: the first pair becomes one run.
         const int before = int(bands[best].runs.size() + bands[best + 1].runs.size());
         bands[best] = merged(bands[best], bands[best + 1], !found);
@@ -188,7 +190,8 @@ QRegion SpriteDamage::changed(const QImage &picture, int shift)
         else
             bands.push_back({row, row, rows[i]});
     }
-    fitBudget(bands, kMaxRects);
+    // The bands are in logical pixels, each of which is scale² on screen.
+    fitBudget(bands, kMaxRects, kRectWorth / (scale * scale));
     std::vector<QRect> rects;
     for (const Band &b : bands)
         for (const auto &[l, r] : b.runs)

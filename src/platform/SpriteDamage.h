@@ -28,6 +28,9 @@ public:
     // At most this many rectangles: each one is a copy and a transfer of
     // its own, so many thin ones cost more than a few slightly larger.
     static constexpr int kMaxRects = 12;
+    // Fewer where two rectangles merge into one at the cost of fewer
+    // unchanged pixels on screen than this.
+    static constexpr int kRectWorth = 64;
 
 private:
     struct Shift

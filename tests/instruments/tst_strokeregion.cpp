@@ -17,17 +17,20 @@ private slots:
 void TestStrokeRegion::holdsEveryPixelOfTheStroke_data()
 {
     QTest::addColumn<QLine>("line");
+    QTest::addColumn<int>("pieces");
     QTest::addColumn<double>("largestShare"); // of the bounding box's area
-    QTest::newRow("slanted up to the right") << QLine(132, 191, 40, 60) << 0.4;
-    QTest::newRow("slanted up to the left") << QLine(132, 191, 230, 70) << 0.4;
-    QTest::newRow("steep") << QLine(132, 191, 140, 40) << 1.0;
-    QTest::newRow("level") << QLine(20, 100, 240, 100) << 1.0;
-    QTest::newRow("a point") << QLine(50, 50, 50, 50) << 1.0;
+    QTest::newRow("slanted up to the right") << QLine(132, 191, 40, 60) << kStrokePieces << 0.4;
+    QTest::newRow("slanted up to the left") << QLine(132, 191, 230, 70) << kStrokePieces << 0.4;
+    QTest::newRow("slanted, finer pieces") << QLine(132, 191, 40, 60) << 2 * kStrokePieces << 0.25;
+    QTest::newRow("steep") << QLine(132, 191, 140, 40) << kStrokePieces << 1.0;
+    QTest::newRow("level") << QLine(20, 100, 240, 100) << kStrokePieces << 1.0;
+    QTest::newRow("a point") << QLine(50, 50, 50, 50) << kStrokePieces << 1.0;
 }
 
 void TestStrokeRegion::holdsEveryPixelOfTheStroke()
 {
     QFETCH(QLine, line);
+    QFETCH(int, pieces);
     QFETCH(double, largestShare);
     // A two-pixel pen, wider than the needle's, half a pixel off as
     // the gauge aligns its strokes.
@@ -39,7 +42,7 @@ void TestStrokeRegion::holdsEveryPixelOfTheStroke()
         p.setPen(QPen(Qt::black, 2.0));
         p.drawLine(line);
     }
-    const QRegion region = strokeRegion(line, 2);
+    const QRegion region = strokeRegion(line, 2, pieces);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != qRgb(255, 255, 255))

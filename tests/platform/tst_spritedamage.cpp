@@ -8,10 +8,11 @@
 
 namespace {
 
-// A craft-like sprite at `scale` device pixels per pixel: see-through
-// corners, a flat hull and a few rows of texture, so that a move changes
-// the outline and the textured rows but not the flat inside.
-QImage sprite(int scale)
+// A craft-like sprite at `scale` device pixels per pixel, each of its
+// cells `cell` pixels wide and high: see-through corners, a flat hull and
+// a few rows of texture, so that a move changes the outline and the
+// textured rows but not the flat inside.
+QImage sprite(int scale, int cell = 1)
 {
     const char *rows[] = {
         "...##...",
@@ -23,10 +24,10 @@ QImage sprite(int scale)
         "########",
         "#......#",
     };
-    QImage image(8 * scale, 8 * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(8 * cell * scale, 8 * cell * scale, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const char c = rows[y / scale][x / scale];
+            const char c = rows[y / scale / cell][x / scale / cell];
             // See-through pixels keep a colour under their zero alpha on
             // purpose: they still draw nothing.
             image.setPixel(x, y, c == '.' ? qRgba(0, 0, 0, 0) : c == 'a' ? qRgb(200, 30, 30)
@@ -43,7 +44,7 @@ QImage sprite(int scale)
 QImage shown(const QImage &picture, int top)
 {
     const qreal dpr = picture.devicePixelRatio();
-    QImage screen(picture.width(), int(40 * dpr), QImage::Format_RGB32);
+    QImage screen(picture.width(), picture.height() + int(40 * dpr), QImage::Format_RGB32);
     QRandomGenerator noise(7);
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x)
@@ -77,6 +78,7 @@ private slots:
     void namesEveryChangedPixelAndLittleMore();
     void fractionalRatioTakesBothBoxes();
     void manyRowsAreGatheredIntoFewRectangles();
+    void rectanglesSavingLittleAreMerged();
     void remembersShiftsOfOnePictureOnly();
 };
 
@@ -87,14 +89,14 @@ void TestSpriteDamage::namesEveryChangedPixelAndLittleMore_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("largestArea"); // of the logical pixels named
     // A one-pixel move changes the outline and the textured rows: much
-    // less than the 8 × 9 = 72 of both boxes.
-    QTest::newRow("down by one") << 1 << 10 << 11 << 48;
-    QTest::newRow("up by one") << 1 << 11 << 10 << 48;
-    QTest::newRow("down by three") << 1 << 10 << 13 << 80;
-    QTest::newRow("clear of itself") << 1 << 5 << 20 << 128;
+    // less than the 32 × 33 = 1056 of both boxes.
+    QTest::newRow("down by one") << 1 << 10 << 11 << 192;
+    QTest::newRow("up by one") << 1 << 11 << 10 << 192;
+    QTest::newRow("down by three") << 1 << 10 << 13 << 480;
+    QTest::newRow("far, still overlapping") << 1 << 5 << 20 << 1344;
     QTest::newRow("not moved") << 1 << 10 << 10 << 0;
-    QTest::newRow("ratio 2, down by one") << 2 << 10 << 11 << 48;
-    QTest::newRow("ratio 2, up by two") << 2 << 12 << 10 << 64;
+    QTest::newRow("ratio 2, down by one") << 2 << 10 << 11 << 128;
+    QTest::newRow("ratio 2, up by two") << 2 << 12 << 10 << 240;
 }
 
 void TestSpriteDamage::namesEveryChangedPixelAndLittleMore()
@@ -103,11 +105,13 @@ void TestSpriteDamage::namesEveryChangedPixelAndLittleMore()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, largestArea);
-    const QImage picture = sprite(scale);
+    // Cells of 4 × 4: the rows that change lie far enough apart to be worth
+    // rectangles of their own.
+    const QImage picture = sprite(scale, 4);
     const QRegion named = SpriteDamage().moved(picture, from, to);
     const QRegion changed = differing(shown(picture, from), shown(picture, to));
     QVERIFY((changed - named).isEmpty());
-    QVERIFY2(regionArea(named) <= largestArea, qPrintable(QString::number(regionArea(named))));
+    QVERIFY2(regionArea(named) <= largestArea, qPrintable(QStringLiteral("%1 named, %2 changed").arg(regionArea(named)).arg(regionArea(changed))));
     QCOMPARE(named.isEmpty(), from == to);
 }
 
@@ -130,6 +134,16 @@ void TestSpriteDamage::manyRowsAreGatheredIntoFewRectangles()
             picture.setPixel(x, y, qRgb(90, 90, 90));
     const QRegion named = SpriteDamage::changed(picture, 1);
     QVERIFY(named.rectCount() <= SpriteDamage::kMaxRects);
+    QVERIFY((differing(shown(picture, 0), shown(picture, 1)) - named.translated(0, 1)).isEmpty());
+}
+
+void TestSpriteDamage::rectanglesSavingLittleAreMerged()
+{
+    // An 8 × 8 sprite: no two of its changed rows lie far enough apart for
+    // a rectangle each to save the pixels a rectangle is worth.
+    const QImage picture = sprite(1);
+    const QRegion named = SpriteDamage::changed(picture, 1);
+    QVERIFY2(named.rectCount() <= 2, qPrintable(QString::number(named.rectCount())));
     QVERIFY((differing(shown(picture, 0), shown(picture, 1)) - named.translated(0, 1)).isEmpty());
 }
 
