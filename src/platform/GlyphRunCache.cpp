@@ -239,7 +239,7 @@ void GlyphRunCache::draw(QPainter &painter, const Glyphs &g, qreal baseline, con
     // Of those, only the glyphs whose ink meets the area, in runs of
     // neighbours in one font, drawn straight from the arrays.
     const auto meets = [&](qsizetype i) { return ink(g, i, baseline).intersects(area); };
-    QGlyphRun run;
+    QGlyphRun &run = m_run;
     for (qsizetype start = from; start < to;) {
         if (!meets(start)) {
             ++start;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -90,6 +91,9 @@ private:
     QList<QRawFont> m_rawFonts;
     QHash<quint32, Glyph> m_units;
     QHash<quint64, Join> m_joins;
+    // Handed the glyphs of each draw: a run of its own per draw would be
+    // allocated anew every time.
+    mutable QGlyphRun m_run;
     // How far a glyph's ink may reach from its place.
     qreal m_lineHeight = 0;
     int m_shapedTexts = 0;

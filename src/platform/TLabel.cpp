@@ -12,7 +12,7 @@
 #include <algorithm>
 
 TLabel::TLabel(QWidget *parent, const QString &caption, const QFont &font, const QColor &color)
-    : QWidget(parent), m_color(color)
+    : QWidget(parent), m_color(color), m_pen(color)
 {
     m_layout.setCacheEnabled(true);
     // The font first, while there is no text to lay out for it.
@@ -75,6 +75,7 @@ void TLabel::setFontColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
+    m_pen = QPen(color);
     update();
 }
 
@@ -157,7 +158,7 @@ void TLabel::paintEvent(QPaintEvent *event)
     if (m_caption.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(m_color);
+    painter.setPen(m_pen);
     if (!m_fromGlyphs) {
         painter.setFont(font());
         m_layout.draw(&painter, QPointF(0, m_lineTop));

@@ -3,6 +3,7 @@
 #include "platform/GlyphRunCache.h"
 
 #include <QColor>
+#include <QPen>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -63,6 +64,9 @@ private:
     std::function<void(QObject *)> m_onClick;
     QString m_caption;
     QColor m_color;
+    // Made once per colour: a pen made from a colour in every paint is an
+    // allocation in every step.
+    QPen m_pen;
     bool m_autoSize = true;
     bool m_pressed = false;
     // Most captions are made of characters shaped before; the others are
