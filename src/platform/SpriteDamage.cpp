@@ -30,15 +30,15 @@ int floorDiv(int a, int b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Changed runs closer than this are repainted as one: a few unchanged
-// pixels cost less than another rectangle.
+// Changed runs closer than this many pixels on screen are repainted as
+// one: a few unchanged pixels cost less than another rectangle.
 constexpr int kGap = 8;
 
 using Intervals = std::vector<std::pair<int, int>>; // [left, right], sorted
 
-void addRun(Intervals &runs, int left, int right)
+void addRun(Intervals &runs, int left, int right, int gap)
 {
-    if (!runs.empty() && left - runs.back().second <= kGap)
+    if (!runs.empty() && left - runs.back().second <= gap)
         runs.back().second = std::max(runs.back().second, right);
     else
         runs.push_back({left, right});
@@ -59,7 +59,7 @@ struct Band
     }
 };
 
-Band merged(const Band &a, const Band &b, bool oneRun)
+Band merged(const Band &a, const Band &b, bool oneRun, int gap)
 {
     Intervals all = a.runs;
     all.insert(all.end(), b.runs.begin(), b.runs.end());
@@ -69,7 +69,7 @@ Band merged(const Band &a, const Band &b, bool oneRun)
         if (oneRun && !band.runs.empty())
             band.runs.back().second = std::max(band.runs.back().second, r);
         else
-            addRun(band.runs, l, r);
+            addRun(band.runs, l, r, gap);
     }
     return band;
 }
@@ -90,9 +90,9 @@ struct MergeCost
     double cost = 0;
 };
 
-MergeCost mergeCost(const Band &a, const Band &b)
+MergeCost mergeCost(const Band &a, const Band &b, int gap)
 {
-    const Band m = merged(a, b, false);
+    const Band m = merged(a, b, false, gap);
     const int saved = int(a.runs.size() + b.runs.size() - m.runs.size());
     if (saved <= 0)
         return {};
@@ -102,11 +102,11 @@ MergeCost mergeCost(const Band &a, const Band &b)
 // Merges neighbouring bands, always the pair that adds the least area per
 // rectangle saved, until the budget is kept and no merge is worth less
 // than a rectangle. Only the pairs next to a merge are weighed again.
-void fitBudget(std::vector<Band> &bands, int budget, int rectWorth)
+void fitBudget(std::vector<Band> &bands, int budget, int rectWorth, int gap)
 {
     std::vector<MergeCost> costs;
     for (size_t i = 0; i + 1 < bands.size(); ++i)
-        costs.push_back(mergeCost(bands[i], bands[i + 1]));
+        costs.push_back(mergeCost(bands[i], bands[i + 1], gap));
     int rects = rectCount(bands);
     while (bands.size() > 1) {
         size_t best = 0;
@@ -121,17 +121,17 @@ void fitBudget(std::vector<Band> &bands, int budget, int rectWorth)
             break;
         // Runs that never meet: the first pair becomes one run.
         const int before = int(bands[best].runs.size() + bands[best + 1].runs.size());
-        bands[best] = merged(bands[best], bands[best + 1], !found);
+        bands[best] = merged(bands[best], bands[best + 1], !found, gap);
         rects -= before - int(bands[best].runs.size());
         bands.erase(bands.begin() + std::ptrdiff_t(best) + 1);
         costs.erase(costs.begin() + std::ptrdiff_t(best));
         if (best < costs.size())
-            costs[best] = mergeCost(bands[best], bands[best + 1]);
+            costs[best] = mergeCost(bands[best], bands[best + 1], gap);
         if (best > 0)
-            costs[best - 1] = mergeCost(bands[best - 1], bands[best]);
+            costs[best - 1] = mergeCost(bands[best - 1], bands[best], gap);
     }
     if (rects > budget)
-        bands.front() = merged(bands.front(), bands.front(), true);
+        bands.front() = merged(bands.front(), bands.front(), true, gap);
 }
 
 QRegion bothBoxes(const QImage &picture, int shift)
@@ -155,6 +155,7 @@ QRegion SpriteDamage::changed(const QImage &picture, int shift)
         return bothBoxes(picture, shift);
     // Device rows, relative to the new top: the old picture starts at -s.
     const int s = shift * scale;
+    const int gap = std::max(1, kGap / scale);
     const int first = std::min(0, -s), last = std::max(picture.height(), picture.height() - s);
     // Changed runs per logical row; a device row adds to its logical one.
     const int firstRow = floorDiv(first, scale);
@@ -175,7 +176,7 @@ QRegion SpriteDamage::changed(const QImage &picture, int shift)
         std::sort(runs.begin(), runs.end());
         Intervals tidy;
         for (const auto &[l, rr] : runs)
-            addRun(tidy, l, rr);
+            addRun(tidy, l, rr, gap);
         runs.swap(tidy);
     }
 
@@ -190,8 +191,9 @@ QRegion SpriteDamage::changed(const QImage &picture, int shift)
         else
             bands.push_back({row, row, rows[i]});
     }
-    // The bands are in logical pixels, each of which is scale² on screen.
-    fitBudget(bands, kMaxRects, kRectWorth / (scale * scale));
+    // The bands are in logical pixels, each of which is scale² on screen:
+    // a finer screen spends more, smaller rectangles on the same move.
+    fitBudget(bands, kMaxRects * scale, kRectWorth / (scale * scale), gap);
     std::vector<QRect> rects;
     for (const Band &b : bands)
         for (const auto &[l, r] : b.runs)

@@ -25,8 +25,10 @@ public:
     // rounds their rows differently.
     static QRegion changed(const QImage &picture, int shift);
 
-    // At most this many rectangles: each one is a copy and a transfer of
-    // its own, so many thin ones cost more than a few slightly larger.
+    // At most this many rectangles at pixel ratio 1, and as many times more
+    // as the ratio at a higher one: each is a copy and a transfer of its
+    // own, so many thin ones cost more than a few slightly larger, while a
+    // finer screen has more pixels to save.
     static constexpr int kMaxRects = 12;
     // Fewer where two rectangles merge into one at the cost of fewer
     // unchanged pixels on screen than this.

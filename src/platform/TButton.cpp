@@ -59,8 +59,36 @@ void TButton::setCaption(const QString &caption)
 {
     if (caption == m_caption)
         return;
+    const QRect before = captionArea();
+    const QFont fontBefore = font();
     m_caption = caption;
+    // Qt would repaint the whole button for a new text; in the same font
+    // only the old and the new caption's pixels change.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     fitCaption();
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (font() == fontBefore)
+        update(before | captionArea());
+    else
+        update();
+}
+
+QRect TButton::captionArea() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QRect text = fontMetrics().boundingRect(contents, Qt::AlignCenter | Qt::TextShowMnemonic, m_caption);
+    // The extra strikes of a bold caption spread to both sides, a pressed
+    // button shifts its caption, and the glyphs' smoothing may reach a
+    // pixel or two beyond their advances.
+    const int strikes = Fonts::emboldening(font());
+    const int dx = style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this);
+    const int dy = style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this);
+    constexpr int kSmoothing = 2;
+    return text.adjusted(-strikes / 2 - kSmoothing, -kSmoothing, strikes - strikes / 2 + dx + kSmoothing,
+                         dy + kSmoothing)
+           & rect();
 }
 
 void TButton::fitCaption()

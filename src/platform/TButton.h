@@ -36,6 +36,8 @@ protected:
 
 private:
     void fitCaption();
+    // Where the caption is drawn, with what its drawing may reach.
+    QRect captionArea() const;
 
     std::function<void(QObject *)> m_onClick;
     std::function<void(QObject *)> m_onApproach;

@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <utility>
+
+#include "../RegionArea.h"
+
 namespace {
 
 // What the window's back buffer holds, as flushed to the screen.
@@ -57,6 +61,25 @@ private:
     QImage m_image;
 };
 
+// The area a widget is asked to paint, from its paint events.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion take() { return std::exchange(m_area, QRegion()); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_area += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_area;
+};
+
 // Qt's progress bar repaints only once its fill has grown or shrunk by a
 // chunk, so on screen it may lag a little behind its value: left out.
 QImage withoutFuelBar(const TForm1 &form, QImage image)
@@ -91,6 +114,7 @@ private slots:
     void gaugeDrawnStepByStepMatchesDrawnAtOnce();
     void barDrawnStepByStepMatchesDrawnAtOnce();
     void windowDuringAFlightMatchesACompleteRepaint();
+    void buttonRepaintsItsCaptionAlone();
 };
 
 void TestPartialRepaint::labelsShowTheirWholeNewText()
@@ -161,6 +185,33 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
             form.Button2->click(); // the flame goes, the craft falls faster
         if (i % 25 == 0)
             QCOMPARE(withoutFuelBar(form, shown(form)), withoutFuelBar(form, complete(form)));
+    }
+}
+
+void TestPartialRepaint::buttonRepaintsItsCaptionAlone()
+{
+    Pattern window;
+    TButton button(&window, QStringLiteral("Triebwerk an"), Fonts::smallFonts(27, true), QSize(233, 56));
+    button.move(30, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintedArea painted(&button);
+    QCoreApplication::processEvents();
+    painted.take();
+    const int whole = button.width() * button.height();
+    // The engine button's two captions, and one that needs a smaller
+    // font: then the whole button is new.
+    for (const char *caption : {"Triebwerk aus", "Triebwerk an", "Triebwerk aus",
+                                "Fallschirm auswerfen und weiter", "Triebwerk an"}) {
+        const QFont before = button.font();
+        button.setCaption(QString::fromUtf8(caption));
+        const QImage onScreen = shown(window);
+        const QRegion area = painted.take();
+        QCOMPARE(onScreen, complete(window));
+        painted.take(); // the complete repaint's own
+        QVERIFY(!area.isEmpty());
+        if (button.font() == before)
+            QVERIFY2(regionArea(area) < whole * 3 / 4, qPrintable(QString::number(regionArea(area))));
     }
 }
 
