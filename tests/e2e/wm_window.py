@@ -29,6 +29,10 @@ BOUND = 3.0     # seconds the window may take to come back to its size, decoding
 FRAME_AFTER_MAP = {"fluxbox"}
 FOLLOW = 0.5
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
+# A desktop may show an enlargement before the game has answered it (weston
+# does, for a frame or two, before the game takes its size back); an area
+# still unpainted after this long is a stall.
+UNPAINTED_BOUND = 0.4
 # Pictures larger than the design size are still decoded on the GUI thread
 # for now; until that moves off it, a lost step here is expected.
 STALLS_EXPECTED = False
@@ -174,22 +178,33 @@ def check_storm(game, wm):
     top0 = dome_top(before)
     stalls = []
     shots = 0
+    def bottom_band_unpainted(shot):
+        # The grey ground fills the bottom of the window, whatever its size.
+        return shot.unpainted(0, shot.height - 24, shot.width, shot.height)
+
     for i, (width, height) in enumerate(ENLARGEMENTS):
         game.x("xdotool", "windowsize", game.window, width, height)
+        resized = time.time()
         time.sleep(0.08)
-        try:
-            shot = game.shot()
-        except xsession.ShotFailed as e:
-            # XWayland now and then refuses to read a window being resized.
-            print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+        shot = None
+        while True:
+            try:
+                shot = game.shot()
+            except xsession.ShotFailed as e:
+                # XWayland now and then refuses to read a window being resized.
+                print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+            if (shot is not None and bottom_band_unpainted(shot) <= 0.02) \
+                    or time.time() - resized > UNPAINTED_BOUND:
+                break
+            time.sleep(0.05)
+        if shot is None:
             continue
         shots += 1
         keep(shot, "%s-storm-%d" % (wm, i))
-        # The grey ground fills the bottom of the window, whatever its size.
-        band = (0, shot.height - 24, shot.width, shot.height)
-        if shot.unpainted(*band) > 0.02:
-            stalls.append("storm %d: %.0f %% of the bottom band is unpainted (%dx%d)"
-                          % (i, 100 * shot.unpainted(*band), shot.width, shot.height))
+        if bottom_band_unpainted(shot) > 0.02:
+            stalls.append("storm %d: %.0f %% of the bottom band is unpainted after %.0f ms (%dx%d)"
+                          % (i, 100 * bottom_band_unpainted(shot), 1000 * UNPAINTED_BOUND,
+                             shot.width, shot.height))
     if shots < len(ENLARGEMENTS) // 2:
         fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
