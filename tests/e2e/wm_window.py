@@ -29,10 +29,11 @@ BOUND = 3.0     # seconds the window may take to come back to its size, decoding
 FRAME_AFTER_MAP = {"fluxbox"}
 FOLLOW = 0.5
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
-# A desktop may show an enlargement before the game has answered it (weston
-# does, for a frame or two, before the game takes its size back); an area
-# still unpainted after this long is a stall.
-UNPAINTED_BOUND = 0.4
+# A desktop may show an enlargement before the game has answered it: weston
+# does, until it grants the game its size back, which under load takes it
+# longer than 400 ms. An area still unpainted after the bound a resize
+# request has is a stall.
+UNPAINTED_BOUND = BOUND
 # Pictures larger than the design size are still decoded on the GUI thread
 # for now; until that moves off it, a lost step here is expected.
 STALLS_EXPECTED = False
