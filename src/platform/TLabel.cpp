@@ -12,7 +12,7 @@
 #include <algorithm>
 
 TLabel::TLabel(QWidget *parent, const QString &caption, const QFont &font, const QColor &color)
-    : QWidget(parent), m_color(color), m_pen(color)
+    : QWidget(parent), m_pen(color)
 {
     m_layout.setCacheEnabled(true);
     // The font first, while there is no text to lay out for it.
@@ -72,10 +72,9 @@ void TLabel::shapeAhead(QStringView characters)
 
 void TLabel::setFontColor(const QColor &color)
 {
-    if (color == m_color)
+    if (color == m_pen.color())
         return;
-    m_color = color;
-    m_pen = QPen(color);
+    m_pen.setColor(color);
     update();
 }
 

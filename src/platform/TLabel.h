@@ -23,7 +23,7 @@ public:
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
 
-    QColor FontColor() const { return m_color; }
+    QColor FontColor() const { return m_pen.color(); }
     void setFontColor(const QColor &color);
 
     bool AutoSize() const { return m_autoSize; }
@@ -63,9 +63,8 @@ private:
 
     std::function<void(QObject *)> m_onClick;
     QString m_caption;
-    QColor m_color;
-    // Made once per colour: a pen made from a colour in every paint is an
-    // allocation in every step.
+    // The font colour, as the pen it is drawn with: a pen made from a
+    // colour in every paint is an allocation in every step.
     QPen m_pen;
     bool m_autoSize = true;
     bool m_pressed = false;
