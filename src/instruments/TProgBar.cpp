@@ -244,6 +244,17 @@ void TProgBar::redrawValue()
     const QRect t = track();
     const QRect strip(t.left() + std::min(fill, m_drawnFill), t.top(), std::abs(fill - m_drawnFill),
                       t.height());
+    if (shown == m_drawnText && !strip.intersects(m_drawnTextBox)) {
+        // Inside the track, clear of the text, the strip holds the fill's
+        // colour or the track's and nothing else.
+        {
+            QPainter p(&m_picture);
+            p.fillRect(strip, fill > m_drawnFill ? m_colorMin : m_colorBackGnd);
+        }
+        m_drawnFill = fill;
+        update(strip);
+        return;
+    }
     QRegion area(strip);
     QRect textBoxNow = m_drawnTextBox;
     if (shown != m_drawnText) {
