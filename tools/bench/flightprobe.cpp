@@ -4,12 +4,14 @@
 //
 //   mondlandung-bench-flight pace SECONDS
 //       steps at the real 100 ms pace for SECONDS, beside a bare precise
-//       100 ms timer; reports the steps and the largest intervals of both.
+//       100 ms timer; reports the steps and the largest intervals of both,
+//       and what the step itself allocates (before Qt repaints).
 //       Under callgrind, only the flight itself is counted.
 //   mondlandung-bench-flight pixels STEPS
 //       steps back to back; reports per step the pixels repainted (and so
 //       sent to the X server) and the pixels that really changed on screen.
 
+#include "AllocationCount.h"
 #include "ProbeReport.h"
 
 #include "game/Unit1.h"
@@ -74,8 +76,10 @@ int pace(TForm1 *form, int seconds)
     bare.reserve(size_t(seconds) * 10 + 10);
     form->Timer1->setOnTimer([&](QObject *sender) {
         steps.push_back(ProbeReport::nowNs());
+        AllocationCount::start();
         form->Timer1Timer(sender);
         followEnginePattern(form, int(steps.size()));
+        AllocationCount::stop();
     });
     QTimer bareTimer;
     bareTimer.setTimerType(Qt::PreciseTimer);
@@ -98,6 +102,7 @@ int pace(TForm1 *form, int seconds)
     waitMs(int(window / 1000000));
     CALLGRIND_DUMP_STATS_AT("flight");
     const bool flying = form->Timer1->Enabled();
+    const long long stepAllocations = AllocationCount::counted();
 
     const auto report = [&](const char *prefix, const std::vector<long long> &times) {
         long long previous = t0;
@@ -115,6 +120,8 @@ int pace(TForm1 *form, int seconds)
     report("game", steps);
     report("bare", bare);
     ProbeReport::put("still_flying", flying);
+    if (stepAllocations >= 0 && !steps.empty())
+        ProbeReport::put("step_allocations", double(stepAllocations) / double(steps.size()));
     return 0;
 }
 

@@ -8,23 +8,29 @@
 //   mondlandung-bench-minimal stay [tick] [X]
 //       stays open at x = X; with "tick" a 100 ms timer rewrites a label,
 //       the least a program that updates a readout ten times a second does
-//   mondlandung-bench-minimal pace SECONDS
+//   mondlandung-bench-minimal pace SECONDS [LABELS]
 //       ticks for SECONDS once the window has settled, then reports its
-//       ticks and quits; under callgrind only the ticking is counted
+//       ticks and quits; under callgrind only the ticking is counted. Each
+//       tick rewrites LABELS labels (1 unless given, more are added below
+//       the four when needed): how the floor grows with the number of
+//       controls that change at once
 
 #include "ProbeReport.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -68,6 +74,7 @@ int main(int argc, char *argv[])
     const long long spawnedAt = ProbeReport::spawnedAtNs(firstPaint && argc >= 3 ? argv[2] : nullptr);
     const bool paced = argc >= 3 && std::strcmp(argv[1], "pace") == 0;
     const int paceSeconds = paced ? std::atoi(argv[2]) : 0;
+    const int rewritten = paced && argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
     bool tick = paced;
     int x = 0;
     for (int i = 2; !firstPaint && !paced && i < argc; ++i) {
@@ -82,14 +89,15 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.setGeometry(x, 0, 973, 795);
 
-    QLabel *readout = nullptr;
+    QList<QLabel *> readouts;
     const char *const labels[] = {"Zeit: 0,0 s", "Höhe: 50000 m", "Geschwindigkeit: 1000 m/s",
                                   "Treibstoff: 10000 l"};
     int y = 40;
-    for (const char *text : labels) {
+    for (int i = 0; i < std::max(int(std::size(labels)), rewritten); ++i) {
+        const char *text = i < int(std::size(labels)) ? labels[i] : "Zeit: 0,0 s";
         auto *label = new QLabel(QString::fromUtf8(text), &window);
         label->setGeometry(25, y, 400, 24);
-        readout = readout ? readout : label;
+        readouts.append(label);
         y += 33;
     }
     y = 120;
@@ -110,8 +118,10 @@ int main(int argc, char *argv[])
     int ticks = 0;
     if (tick) {
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, readout, [&] {
-            readout->setText(QStringLiteral("Zeit: %1 s").arg(++ticks / 10.0, 0, 'f', 2));
+        QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+            ++ticks;
+            for (int i = 0; i < rewritten; ++i)
+                readouts.at(i)->setText(QStringLiteral("Zeit: %1 s").arg(ticks / 10.0 + i, 0, 'f', 2));
         });
         if (!paced)
             timer.start(100);

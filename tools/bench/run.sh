@@ -11,7 +11,7 @@
 # between the two programs, and every figure is given as min / median /
 # max over them. Each program gets an Xvfb of its own, so that the X
 # server's share of each can be told apart. Takes about
-# (REPEATS + 1) × SECONDS + 2 minutes. Needs Xvfb and valgrind
+# (REPEATS + 1) × SECONDS + 3 minutes. Needs Xvfb and valgrind
 # (scripts/deps.sh test).
 set -eu
 
@@ -165,12 +165,19 @@ row "largest step interval, ms" "$2" "" "bare timer $(three $(spread $slack)) ms
 
 echo "== instructions and allocations per step (callgrind, $cg_seconds s paced)"
 start_x
-cg() { # NAME PROGRAM: runs it paced under callgrind, leaves $work/cg.NAME.*
-    DISPLAY=$xdisplay valgrind --tool=callgrind --callgrind-out-file="$work/cg.$1" \
-        "$2" pace "$cg_seconds" > "$work/cg.$1.out" 2>/dev/null
+cg() { # NAME PROGRAM [ARGS]: runs it paced under callgrind, leaves $work/cg.NAME.*
+    name=$1 program=$2
+    shift 2
+    DISPLAY=$xdisplay valgrind --tool=callgrind --callgrind-out-file="$work/cg.$name" \
+        "$program" pace "$cg_seconds" "$@" > "$work/cg.$name.out" 2>/dev/null
 }
 cg game "$flight"
 cg minimal "$minimal"
+# The floor with as many controls changing per tick as a flight step
+# changes (four readouts, the craft and its flame, the gauge, the bar
+# graph), each a plain label: what Qt itself spends on that many repaints.
+changing=8
+cg minimal_many "$minimal" "$changing"
 stop_x "$xpid"
 # The dump of the counted part (the one before it holds the settling).
 counted() { grep -l -E '^desc: Trigger: Client Request: (flight|ticking)$' "$work"/cg."$1".* | head -n 1; }
@@ -178,30 +185,42 @@ counted() { grep -l -E '^desc: Trigger: Client Request: (flight|ticking)$' "$wor
 instructions() { awk '/^summary:/ { print $2 }' "$(counted "$1")"; }
 allocations() {
     awk '
+        function allocator(n) {
+            return n == "malloc" || n == "calloc" || n == "realloc" || n == "memalign" || n == "posix_memalign" || n == "aligned_alloc"
+        }
         /^c?fn=\(/ {
             match($0, /\(([0-9]+)\)/); id = substr($0, RSTART + 1, RLENGTH - 2)
             name = $0; sub(/^c?fn=\([0-9]+\) ?/, "", name)
             if (name != "") names[id] = name
-            if ($0 ~ /^cfn=/) callee = id
+            if ($0 ~ /^cfn=/) callee = id; else caller = id
         }
         /^calls=/ {
             split($0, f, /[= ]/)
-            n = names[callee]
-            if (n == "malloc" || n == "calloc" || n == "realloc" || n == "memalign" || n == "posix_memalign" || n == "aligned_alloc")
+            # An allocator that stands in front of another counts once.
+            if (!allocator(names[caller]) && allocator(names[callee]))
                 total += f[2]
         }
         END { print total + 0 }' "$(counted "$1")"
 }
 g_steps=$(value "$work/cg.game.out" game_steps)
 m_ticks=$(value "$work/cg.minimal.out" ticks)
+n_ticks=$(value "$work/cg.minimal_many.out" ticks)
 g_ir=$(calc "$(instructions game) / $g_steps" 0)
 m_ir=$(calc "$(instructions minimal) / $m_ticks" 0)
+n_ir=$(calc "$(instructions minimal_many) / $n_ticks" 0)
 g_alloc=$(calc "$(allocations game) / $g_steps" 1)
 m_alloc=$(calc "$(allocations minimal) / $m_ticks" 1)
+n_alloc=$(calc "$(allocations minimal_many) / $n_ticks" 1)
+step_alloc=$(value "$work/cg.game.out" step_allocations)
+g_step_alloc=${step_alloc:+$(calc "$step_alloc" 1)}
 row "instructions per step (callgrind), k" "$(calc "$g_ir / 1000" 0)" "$(calc "$m_ir / 1000" 0)" \
     "× $(calc "$g_ir / $m_ir" 2)" "≤ 2 ×" "$(met "$g_ir <= 2 * $m_ir")"
+row "  floor rewriting $changing labels a tick, k" "" "$(calc "$n_ir / 1000" 0)" \
+    "× $(calc "$g_ir / $n_ir" 2)" "–" "–"
 row "allocations per step in flight" "$g_alloc" "$m_alloc" "" "≤ 10" "$(met "$g_alloc <= 10")"
-echo "   $g_steps steps and $m_ticks ticks counted"
+row "  floor rewriting $changing labels a tick" "" "$n_alloc" "" "–" "–"
+row "  of them in the step itself, before Qt paints" "$g_step_alloc" "" "" "–" "–"
+echo "   $g_steps steps and $m_ticks + $n_ticks ticks counted"
 
 echo "== pixels per step, 300 steps, at scale 1 and 2"
 for scale in 1 2; do
