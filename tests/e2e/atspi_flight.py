@@ -21,6 +21,11 @@ except ImportError:
     sys.exit(77)
 
 STEP_S = 0.1
+# Seconds any wait for the game may take: long enough for a loaded machine,
+# so that it only catches a hang.
+PATIENCE = 60.0
+# Simulated seconds of flight over which the events are counted.
+COUNTED_S = 3.0
 # A flight step rewrites the readouts and the instruments; more than this
 # many events per step floods a screen reader.
 MOST_EVENTS_PER_STEP = 4
@@ -35,7 +40,7 @@ def check(ok, what):
         failures.append(what)
 
 
-def find_app(pid, timeout=30):
+def find_app(pid, timeout=PATIENCE):
     end = time.time() + timeout
     while time.time() < end:
         for app in pyatspi.Registry.getDesktop(0):
@@ -80,17 +85,48 @@ def by_name(window, name):
     return next((c for c in children(window) if c.name == name), None)
 
 
-def run_loop(seconds, events, source_filter):
+def wait_for(ready, bound=PATIENCE):
+    """Polls READY() until it gives something true, at most BOUND seconds;
+    returns its last answer."""
+    deadline = time.time() + bound
+    seen = ready()
+    while not seen and time.time() < deadline:
+        time.sleep(0.1)
+        seen = ready()
+    return seen
+
+
+def run_loop(done, events, source_filter, bound=PATIENCE):
+    """Collects the game's events until DONE() is true (asked every 100 ms),
+    at most BOUND seconds."""
     def listener(e):
         try:
             if e.host_application and e.host_application.get_process_id() == source_filter:
                 events.append((e.type, e.source.name if e.source else "", e.source.getRoleName() if e.source else ""))
         except Exception:
             pass
+    deadline = time.time() + bound
+
+    def poll():
+        if done() or time.time() > deadline:
+            pyatspi.Registry.stop()
+            return False
+        return True
     pyatspi.Registry.registerEventListener(listener, "object", "window")
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    GLib.timeout_add(100, poll)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(listener, "object", "window")
+
+
+def flight_time(window):
+    """The simulated time the time readout shows, in seconds; None if none."""
+    for c in children(window):
+        if c.name.startswith("Zeit: ") and c.name.endswith(" s"):
+            try:
+                return float(c.name[len("Zeit: "):-len(" s")].replace(",", "."))
+            except ValueError:
+                return None
+    return None
 
 
 def main():
@@ -103,15 +139,15 @@ def main():
             return 77
         window = children(app)[0]
         check(window.name == "Mondlandung", "the window is called Mondlandung (%r)" % window.name)
-        time.sleep(0.5)
+        # readouts in screen order, named by their text
+        readouts = ["Zeit: 0,0 s", "Höhe über Oberfläche: 50000 m", "Geschwindigkeit: 1000 m/s",
+                    "Treibstoff: 10000 l"]
+        wait_for(lambda: all(r in [c.name for c in children(window)] for r in readouts))
         print("   at start:")
         dump(window)
         items = children(window)
         names = [c.name for c in items]
 
-        # readouts in screen order, named by their text
-        readouts = ["Zeit: 0,0 s", "Höhe über Oberfläche: 50000 m", "Geschwindigkeit: 1000 m/s",
-                    "Treibstoff: 10000 l"]
         found = [names.index(r) if r in names else -1 for r in readouts]
         check(-1 not in found and found == sorted(found), "readouts time, height, velocity, fuel in this order")
         check(all(role(items[i]) == "label" for i in found if i >= 0), "readouts are labels")
@@ -129,18 +165,22 @@ def main():
             check(acc is not None and role(acc) in ("progress bar", "level bar") and value(acc) is not None,
                   "%s is a progress bar with a value" % name)
 
-        # a flight: events per step
+        # a flight: events per step, counted over steps the flight has
+        # really made (the readout tells), after those that start it
         start = by_name(window, "Start")
         start.queryAction().doAction(0)
-        time.sleep(0.3)
+        flying = wait_for(lambda: (flight_time(window) or 0) > 0)
+        check(bool(flying), "Start starts the flight")
         events = []
-        seconds = 3.0
-        run_loop(seconds, events, game.pid)
-        per_step = len(events) / (seconds / STEP_S)
+        begun = flight_time(window) or 0
+        run_loop(lambda: (flight_time(window) or 0) >= begun + COUNTED_S, events, game.pid)
+        steps = round(((flight_time(window) or 0) - begun) / STEP_S)
+        per_step = len(events) / max(1, steps)
         kinds = {}
         for e in events:
             kinds[e[:2]] = kinds.get(e[:2], 0) + 1
-        print("   %d events in %.1f s: %s" % (len(events), seconds, sorted(kinds.items(), key=lambda kv: -kv[1])[:8]))
+        print("   %d events in %d steps: %s" % (len(events), steps, sorted(kinds.items(), key=lambda kv: -kv[1])[:8]))
+        check(steps >= COUNTED_S / STEP_S, "the flight goes on (%d steps counted)" % steps)
         check(per_step <= MOST_EVENTS_PER_STEP, "%.1f events per step (at most %d)" % (per_step, MOST_EVENTS_PER_STEP))
         check(not [e for e in events if e[1].startswith("Treibstoff")], "the unchanged fuel readout sends nothing")
 
@@ -148,7 +188,7 @@ def main():
         wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(game.pid), "--name", "^Mondlandung$"],
                              capture_output=True, text=True).stdout.split()
         subprocess.run(["xdotool", "mousemove", "--window", wid[0], "291", "393", "click", "1"], check=True)
-        time.sleep(0.5)
+        wait_for(lambda: by_name(window, "Eingabe"))
         items = children(window)
         edits = [c for c in items if role(c) in ("entry", "text")]
         check(len(edits) == 1, "the shown console is one edit field")
@@ -159,7 +199,8 @@ def main():
             edits[0].queryEditableText().setTextContents("jox")
             events = []
             button.queryAction().doAction(0)
-            run_loop(1.0, events, game.pid)
+            run_loop(lambda: any(e[1] == LANDED and e[2] in ("notification", "alert") for e in events),
+                     events, game.pid)
             announced = [e for e in events if e[1] == LANDED]
             print("   on landing: %s" % sorted(set(announced)))
             check(any(e[2] in ("notification", "alert") for e in announced),

@@ -16,11 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import BUTTONS, DESIGN, OUTER, Game, check_anchors, fail  # noqa: E402
-
-# Seconds a pressed button may take to show it.
-PRESS_BOUND = 3.0
-
+from xsession import BUTTONS, DESIGN, OUTER, PATIENCE, Game, fail, painted_with_anchors  # noqa: E402
 
 # Stored places of the gauge (kept at the top left) and of the bar graph
 # (kept at the bottom left), and what their faces show at rest.
@@ -59,6 +55,13 @@ def check_instruments(shot, scale, dy, screen):
         fail("no bar graph at %s on a %s screen (%.0f%% of its face)" % (bar, screen, face * 100))
 
 
+def hovered(game, away, box):
+    """A screenshot that shows the button in BOX lit up by the pointer, or
+    None: it differs from the one taken with the pointer AWAY."""
+    shot = game.shot()
+    return shot if shot.differing(away, *box) > 0 else None
+
+
 def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
@@ -71,9 +74,8 @@ def main():
         if len(sys.argv) == 5:
             env["QT_SCALE_FACTOR"] = sys.argv[4]
         game = Game(display, game_path, env)
-        time.sleep(1.0)
+        left, right, top, bottom = game.published_frame("on a %s screen" % screen)
         x, y, cw, ch = game.client()
-        left, right, top, bottom = game.frame() or (0, 0, 0, 0)
         ow, oh = cw + left + right, ch + top + bottom
         cut = x - left < 0 or y - top < 0 or x + cw + right > width or y + ch + bottom > height
         if cut:
@@ -85,8 +87,7 @@ def main():
         requested = float(env.get("QT_SCALE_FACTOR", "1"))
         if scale > requested + 0.01:
             fail("outer %dx%d on a %s screen is larger than scale %g gives" % (ow, oh, screen, requested))
-        shot = game.shot()
-        check_anchors(shot, "on a %s screen" % screen, scale)
+        shot = painted_with_anchors(game, "on a %s screen" % screen, scale)
         # The bottom-left bar graph lies inside the client area: the
         # bottom of the layout is not cut off.
         logical_height = ch / scale
@@ -97,15 +98,19 @@ def main():
         check_instruments(shot, scale, dy, screen)
         for name, (bl, bt, bw, bh) in BUTTONS.items():
             cx, cy = int((bl + dx + bw / 2) * scale), int((bt + bh / 2) * scale)
-            # Compared with the button under the mouse: a hover alone is no press.
-            game.x("xdotool", "mousemove", "--window", game.window, cx, cy, "sleep", "0.3")
-            before = game.shot()
-            game.x("xdotool", "mousedown", 1)
             box = (int((bl + dx + 4) * scale), int((bt + 4) * scale), int((bl + dx + bw - 4) * scale),
                    int((bt + bh - 4) * scale))
-            # On a loaded machine the first paint at a new scale may take
-            # a while: waited for, within a bound.
-            deadline = time.time() + PRESS_BOUND
+            # Compared with the button under the mouse: a hover alone is no
+            # press. The button shows the pointer over it once the game has
+            # seen it come.
+            away = game.shot()
+            game.x("xdotool", "mousemove", "--window", game.window, cx, cy)
+            before = xsession.wait_for(lambda: hovered(game, away, box),
+                                       "%s button at %d,%d does not show the pointer over it" % (name, cx, cy))
+            game.x("xdotool", "mousedown", 1)
+            # The press shows when the game has taken it, however long a
+            # loaded machine keeps it waiting.
+            deadline = time.time() + PATIENCE
             pressed = game.shot()
             while pressed.differing(before, *box) < 50 and time.time() < deadline:
                 time.sleep(0.1)

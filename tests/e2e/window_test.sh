@@ -17,6 +17,19 @@ cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Seconds any wait may take: it follows the game, and only catches a hang.
+patience=60
+# Runs CHECK... until it succeeds; fails with WHAT after $patience seconds.
+wait_until() { # WHAT CHECK...
+    what=$1
+    shift
+    deadline=$(( $(date +%s) + patience ))
+    until "$@"; do
+        [ "$(date +%s)" -le "$deadline" ] || fail "$what"
+        sleep 0.1
+    done
+}
+
 # Pixels that differ between two crops of two screenshots.
 differ() { # a b WxH+X+Y
     convert "$1" -crop "$3" +repage a.png
@@ -27,35 +40,36 @@ differ() { # a b WxH+X+Y
 "$game" 2>game.err &
 pid=$!
 
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --onlyvisible --name '^Mondlandung$' 2>/dev/null | head -1) || true
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window called Mondlandung"
+found() { win=$(xdotool search --onlyvisible --name '^Mondlandung$' 2>/dev/null | head -1) && [ -n "$win" ]; }
+wait_until "no window called Mondlandung" found
 [ "$(xdotool getwindowname "$win")" = "Mondlandung" ] || fail "caption"
-sleep 1
-geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 # Without a window manager there is no frame: the whole 989 x 833 is client.
-[ "$geometry" = "989x833" ] || fail "window size $geometry"
-import -window "$win" start.png
+sized() { [ "$(geometry)" = "989x833" ]; }
+wait_until "the window does not come to 989x833" sized
+# Painted: the grey ground along the bottom shows no pure black or white.
+painted() { # SHOT
+    import -window "$win" "$1"
+    ! convert "$1" -crop 989x24+0+809 +repage -format %c histogram:info:- | grep -q -i -E '#000000|#FFFFFF'
+}
+wait_until "the window is not painted" painted start.png
 
 # The right-hand column follows the right edge: Start and Reset sit 16 px
 # right of their design places.
 xdotool mousemove --window "$win" 835 209 click 1
-sleep 3
-import -window "$win" flight.png
-readouts=$(differ start.png flight.png 320x130+25+35)
-[ "$readouts" -gt 300 ] || fail "readouts did not change ($readouts pixels)"
-below=$(differ start.png flight.png 150x10+400+195)
-[ "$below" -gt 100 ] || fail "lander did not move down ($below pixels)"
+# The flight goes on until the lander has moved down by at least ten rows.
+flown() {
+    import -window "$win" flight.png
+    [ "$(differ start.png flight.png 320x130+25+35)" -gt 300 ] && [ "$(differ start.png flight.png 150x10+400+195)" -gt 100 ]
+}
+wait_until "readouts did not change or the lander did not move down" flown
 
 xdotool mousemove --window "$win" 835 271 click 1
-sleep 1
-import -window "$win" reset.png
-back=$(differ start.png reset.png 191x101+380+100)
-[ "$back" -lt 20 ] || fail "lander not back at its start ($back pixels differ)"
+back() {
+    import -window "$win" reset.png
+    [ "$(differ start.png reset.png 191x101+380+100)" -lt 20 ]
+}
+wait_until "lander not back at its start" back
 changed=$(differ flight.png reset.png 320x130+25+35)
 [ "$changed" -gt 300 ] || fail "Reset did not rewrite the readouts"
 

@@ -2,10 +2,12 @@
 """The real game under a real window manager (or weston's XWayland), as a
 player sees it: started several times, its outer size (client area plus
 the published frame) is 989 x 833 with the anchors applied; after a resize
-request and after a border drag it comes back within a short bound; a
-storm of enlargements during a flight leaves no unpainted area and costs
-no steps; maximised and minimised it is left to the desktop and comes
-back whole; closing ends it with status 0.
+request and after a border drag it comes back; a storm of enlargements
+during a flight leaves no area unpainted and the flight goes on;
+maximised and minimised it is left to the desktop and comes back whole;
+closing ends it with status 0. Every wait follows the window and its
+pixels, bounded only against a hang: how fast the game answers is the
+benchmark's to measure (tools/bench).
 
     wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|icewm|metacity|fluxbox|mutter|weston
 
@@ -20,23 +22,18 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import DESIGN, OUTER, Game, fail, painted_with_anchors  # noqa: E402
+from xsession import (DESIGN, OUTER, PATIENCE, Game, fail, painted_with_anchors, readouts_changed,  # noqa: E402
+                      wait_for)
 
-BOUND = 3.0     # seconds the window may take to come back to its size, decoding included
 # Window managers that publish their frame only once the window is mapped,
 # though they claim to answer a request for it in advance: the first frame
-# cannot know it, and the size must follow within FOLLOW seconds.
+# cannot know it, and the size must follow.
 FRAME_AFTER_MAP = {"fluxbox"}
-FOLLOW = 0.5
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
-# A desktop may show an enlargement before the game has answered it: weston
-# does, until it grants the game its size back, which under load takes it
-# longer than 400 ms. An area still unpainted after the bound a resize
-# request has is a stall.
-UNPAINTED_BOUND = BOUND
-# Pictures larger than the design size are still decoded on the GUI thread
-# for now; until that moves off it, a lost step here is expected.
-STALLS_EXPECTED = False
+# Main-thread wakeups an idle window may have in IDLE_SECONDS (a late
+# event from the desktop); a running 100 ms timer would have ten a second.
+IDLE_SECONDS = 2.0
+IDLE_WAKEUPS = 5
 
 
 def keep(shot, name):
@@ -51,16 +48,13 @@ def check_start(game, wm, run):
     if wm == "weston":
         check_weston_frame(game, "start %d" % run)
     else:
-        if game.frame() is None:
-            fail("start %d: %s publishes no frame extents" % (run, wm))
-        if wm in FRAME_AFTER_MAP:
-            game.settle("start %d" % run, bound=FOLLOW)
-        else:
+        left, right, top, bottom = game.published_frame("start %d" % run)
+        if wm not in FRAME_AFTER_MAP:
             # Right from the first frame the player sees.
-            first = game.outer()
+            first = (game.first_client[2] + left + right, game.first_client[3] + top + bottom)
             if first != OUTER:
                 fail("start %d: the window is first shown at %dx%d" % (run, *first))
-            game.settle("start %d" % run)
+        game.settle("start %d" % run)
     shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
 
@@ -69,13 +63,13 @@ def check_weston_frame(game, when):
     """weston's XWayland publishes no frame extents; its decoration is a
     title bar and thin borders inside an invisible shadow. The client
     area must come out near the design size, never shrunk by the shadow."""
-    deadline = time.time() + BOUND
+    deadline = time.time() + PATIENCE
     while time.time() < deadline:
         _, _, width, height = game.client()
         if abs(width - DESIGN[0]) <= 8 and abs(height - DESIGN[1]) <= 8:
             break
         time.sleep(0.02)
-    time.sleep(0.4)
+    time.sleep(0.4)  # and stays so
     _, _, width, height = game.client()
     if abs(width - DESIGN[0]) > 8 or abs(height - DESIGN[1]) > 8:
         fail("%s: client area %dx%d, the design size is %dx%d" % (when, width, height, *DESIGN))
@@ -83,23 +77,26 @@ def check_weston_frame(game, when):
 
 
 def check_idle(game):
-    """A window at its size is left alone: no timer wakes the game."""
-    def cpu():
-        with open("/proc/%d/stat" % game.proc.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    before = cpu()
-    time.sleep(1.5)
-    used = cpu() - before
-    if used > 0.05:
-        fail("the idle window used %.0f ms of CPU in 1.5 s" % (1000 * used))
+    """A window at its size is left alone: no timer wakes the game. Counted
+    as the main thread's wakeups, which a busy machine does not add to."""
+    def wakeups():
+        with open("/proc/%d/status" % game.proc.pid) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+        fail("no voluntary_ctxt_switches in /proc/%d/status" % game.proc.pid)
+    before = wakeups()
+    time.sleep(IDLE_SECONDS)
+    woken = wakeups() - before
+    if woken > IDLE_WAKEUPS:
+        fail("the idle window woke %d times in %.1f s" % (woken, IDLE_SECONDS))
 
 
 def settle(game, wm, when):
     if wm == "weston":
         check_weston_frame(game, when)
     else:
-        game.settle(when, bound=BOUND)
+        game.settle(when)
 
 
 def check_resize_request(game, wm):
@@ -131,10 +128,8 @@ def check_states(game, wm, wmstate):
     """Maximised and minimised are the desktop's business: the size is
     not pulled back meanwhile, and restored, the window is whole again."""
     game.x(wmstate, game.window, "maximize")
-    deadline = time.time() + 5
-    while game.client()[2] <= DESIGN[0] + 100 and time.time() < deadline:
-        time.sleep(0.05)
-    time.sleep(0.5)
+    wait_for(lambda: game.client()[2] > DESIGN[0] + 100, "the window is not maximised")
+    time.sleep(0.5)  # not pulled back meanwhile
     width, height = game.client()[2:]
     if width <= DESIGN[0] + 100:
         fail("maximised, the window is only %dx%d" % (width, height))
@@ -143,59 +138,44 @@ def check_states(game, wm, wmstate):
     settle(game, wm, "restored after maximising")
     painted_with_anchors(game, "restored after maximising")
     game.x("xdotool", "windowminimize", game.window)
-    deadline = time.time() + 5
-    while "Iconic" not in game.x("xprop", "-id", game.window, "WM_STATE") and time.time() < deadline:
-        time.sleep(0.05)
+    wait_for(lambda: "Iconic" in game.x("xprop", "-id", game.window, "WM_STATE"), "the window is not minimised")
     game.x("xdotool", "windowactivate", game.window)
     settle(game, wm, "restored after minimising")
     painted_with_anchors(game, "restored after minimising")
 
 
-def dome_top(shot):
-    """The lander's top row: the first row, from the top, where the right
-    half of the craft shows light pixels on the dark sky."""
-    for y in range(80, 720):
-        light = sum(sum(shot.pixel(x, y)) > 360 for x in range(470, 560, 2))
-        if light >= 3:
-            return y
-    return None
-
-
-def distance(t):
-    """Distance covered without engine on the Moon after T seconds."""
-    return 1000.0 * t + 0.81 * t * t
-
-
 def check_storm(game, wm):
-    """Enlargements during a flight: each shows no unpainted area, and the
-    flight keeps pace with the wall clock."""
-    game.click(703 + game.client()[2] - DESIGN[0] + 116, 181 + 28)  # Start
-    started = time.time()
+    """Enlargements during a flight: each is painted over the window's
+    whole bottom band, the window comes back to its size with the anchors
+    applied, and the flight goes on: its simulated time advances during the
+    storm and after it."""
+    dx = game.client()[2] - DESIGN[0]
+    before = game.shot()
+    game.click(703 + dx + 116, 181 + 28)  # Start
+    # With the engine on, the flight lasts about three minutes rather than
+    # 47 s: long beyond the storm even on a slow machine.
+    game.click(703 + dx + 116, 402 + 28)  # Triebwerk an
     game.x("xdotool", "mousemove", "--window", game.window, 620, 300)
     # Room for the enlargements on the screen, where they can be seen.
     game.x("xdotool", "windowmove", game.window, 0, 0)
-    time.sleep(1.0)
-    before = game.shot()
-    top0 = dome_top(before)
-    stalls = []
+    flying = readouts_changed(game, before, "after Start")
     shots = 0
+
     def bottom_band_unpainted(shot):
         # The grey ground fills the bottom of the window, whatever its size.
         return shot.unpainted(0, shot.height - 24, shot.width, shot.height)
 
     for i, (width, height) in enumerate(ENLARGEMENTS):
         game.x("xdotool", "windowsize", game.window, width, height)
-        resized = time.time()
-        time.sleep(0.08)
         shot = None
+        deadline = time.time() + PATIENCE
         while True:
             try:
                 shot = game.shot()
             except xsession.ShotFailed as e:
                 # XWayland now and then refuses to read a window being resized.
                 print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
-            if (shot is not None and bottom_band_unpainted(shot) <= 0.02) \
-                    or time.time() - resized > UNPAINTED_BOUND:
+            if (shot is not None and bottom_band_unpainted(shot) <= 0.02) or time.time() > deadline:
                 break
             time.sleep(0.05)
         if shot is None:
@@ -203,31 +183,16 @@ def check_storm(game, wm):
         shots += 1
         keep(shot, "%s-storm-%d" % (wm, i))
         if bottom_band_unpainted(shot) > 0.02:
-            stalls.append("storm %d: %.0f %% of the bottom band is unpainted after %.0f ms (%dx%d)"
-                          % (i, 100 * bottom_band_unpainted(shot), 1000 * UNPAINTED_BOUND,
-                             shot.width, shot.height))
+            fail("storm %d: %.0f %% of the bottom band stays unpainted (%dx%d)"
+                 % (i, 100 * bottom_band_unpainted(shot), shot.width, shot.height))
     if shots < len(ENLARGEMENTS) // 2:
         fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
     after = painted_with_anchors(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
-    top1 = dome_top(after)
-    if top0 is None or top1 is None:
-        fail("no lander found in the screenshots (%s, %s)" % (top0, top1))
-    # One pixel of the lander is 100 m of distance.
-    t0, t1 = before.taken - started, after.taken - started
-    expected = (distance(t1) - distance(t0)) / 100
-    lost = expected - (top1 - top0)
-    if lost > 3:
-        stalls.append("the flight lost %.1f steps during the storm (%.1f s of wall time)" % (lost, t1 - t0))
-    if not STALLS_EXPECTED:
-        if stalls:
-            fail("; ".join(stalls))
-    elif stalls:
-        for stall in stalls:
-            print("XFAIL: " + stall)
-    else:
-        fail("XPASS: no stall in the storm; set STALLS_EXPECTED to False")
+    if after.differing(flying, *xsession.READOUTS) < xsession.READOUTS_CHANGED:
+        fail("the readouts are those from before the storm: the flight stood still")
+    readouts_changed(game, after, "after the storm")
 
 
 def main():

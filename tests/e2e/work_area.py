@@ -17,17 +17,16 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import OUTER, Game, fail, painted_with_anchors  # noqa: E402
+from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors  # noqa: E402
 
 SCREEN = (1600, 1200)
 PANEL = 600   # pixels the panel reserves at the bottom
-BOUND = 3.0   # seconds the window may take to follow
 
 
 def follow(game, when, fits):
     """Waits until the game's window (a new one when it changes between
     scaled and unscaled) satisfies FITS(x, y, outer width, outer height)."""
-    deadline = time.time() + BOUND
+    deadline = time.time() + PATIENCE
     seen = None
     while time.time() < deadline:
         found = game.x("xdotool", "search", "--onlyvisible", "--pid", game.proc.pid,

@@ -10,12 +10,20 @@ import tempfile
 import time
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE
+# Seconds any wait for the game, the server or the desktop may take: long
+# enough for a loaded two-core machine, so that it only catches a hang.
+PATIENCE = 60.0
 
 OUTER = (989, 833)
 DESIGN = (973, 795)
 BUTTON_OUTLINE = (171, 171, 171)
 # The focused button's edge is the outer ring of its focus mark instead.
 FOCUS_OUTLINE = (10, 50, 110)
+# The readouts of time, height, velocity and fuel (x0, y0, x1, y1), kept at
+# the top left whatever the window's size, and how many of their pixels a
+# new step changes at the least.
+READOUTS = (25, 35, 345, 165)
+READOUTS_CHANGED = 100
 # Brightest channel of the sky around the buttons, and of a button's face.
 SKY_BELOW = 60
 BUTTON_ABOVE = 150
@@ -79,13 +87,10 @@ class Display:
         return run(*args, env=self.env, check=check)
 
     def wait_for_wm(self, what):
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            if "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
-                time.sleep(0.3)  # it may still be setting up its other hints
-                return
-            time.sleep(0.1)
-        fail("%s did not come up" % what)
+        # The check window comes first; the hints it supports, last.
+        wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+                 and "_NET_FRAME_EXTENTS" in self.x("xprop", "-root", "_NET_SUPPORTED", check=False),
+                 "%s did not come up" % what)
 
     def __enter__(self):
         return self
@@ -105,6 +110,19 @@ class Display:
                     proc.kill()
                     proc.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def wait_for(ready, failure, bound=PATIENCE, pause=0.05):
+    """Polls READY() until it gives something true, and returns that; fails
+    with FAILURE (a text, or a function giving one) after BOUND seconds."""
+    deadline = time.time() + bound
+    while True:
+        seen = ready()
+        if seen:
+            return seen
+        if time.time() > deadline:
+            fail(failure() if callable(failure) else failure)
+        time.sleep(pause)
 
 
 def window_manager(name, width=1600, height=1200):
@@ -139,7 +157,7 @@ def weston(width=1800, height=1400):
     display.start(["weston", "--backend=x11-backend.so", "--socket=" + socket, "--use-pixman",
                    "--width=%d" % (width - 100), "--height=%d" % (height - 100), "--config=" + config,
                    "--log=" + log], env=env)
-    deadline = time.time() + 20
+    deadline = time.time() + PATIENCE
     xwayland = None
     while not xwayland and time.time() < deadline:
         time.sleep(0.1)
@@ -168,7 +186,7 @@ class Game:
         with open(self.err, "wb") as err:
             self.proc = subprocess.Popen([game], cwd=display.work, env=self.env, stderr=err)
         self.window = ""
-        deadline = time.time() + 30
+        deadline = time.time() + PATIENCE
         while not self.window and time.time() < deadline and self.proc.poll() is None:
             self.window = self.x("xdotool", "search", "--onlyvisible", "--pid", self.proc.pid,
                                  "--name", "^Mondlandung$", check=False).split("\n")[0]
@@ -176,6 +194,9 @@ class Game:
                 time.sleep(0.05)
         if not self.window:
             fail("no window (game status %s)" % self.proc.poll())
+        # The size it is mapped with: what the player sees first, whenever
+        # the desktop gets round to publishing its frame.
+        self.first_client = self.client()
 
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
@@ -196,12 +217,17 @@ class Game:
             return None
         return tuple(int(v) for v in out.split("=", 1)[1].split(","))
 
+    def published_frame(self, when):
+        """The frame, once the window manager has published it (some do so
+        a while after mapping the window)."""
+        return wait_for(self.frame, "%s: the window manager publishes no frame extents" % when)
+
     def outer(self):
         _, _, width, height = self.client()
         left, right, top, bottom = self.frame() or (0, 0, 0, 0)
         return width + left + right, height + top + bottom
 
-    def settle(self, when, want=OUTER, bound=2.0, size=None):
+    def settle(self, when, want=OUTER, bound=PATIENCE, size=None):
         """Waits up to BOUND seconds for the outer size WANT (or the client
         size SIZE), then checks it stays there."""
         measure = (lambda: self.client()[2:]) if size else self.outer
@@ -229,7 +255,7 @@ class Game:
         with status 0 and nothing on stderr."""
         self.x(os.environ["MONDLANDUNG_WMCLOSE"], self.window)
         try:
-            status = self.proc.wait(timeout=30)
+            status = self.proc.wait(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             fail("closing the window did not end the game")
@@ -328,15 +354,29 @@ def check_anchors(shot, when, scale=1.0, quiet=False):
 def painted_with_anchors(game, when, scale=1.0):
     """The window's picture with the anchors applied, allowing for a
     picture still being decoded for a new size or a window just mapped."""
-    for attempt in range(8):
+    deadline = time.time() + PATIENCE
+    while True:
+        last = time.time() > deadline
         try:
             shot = game.shot()
-            check_anchors(shot, when, scale, quiet=attempt < 7)
+            check_anchors(shot, when, scale, quiet=not last)
             return shot
         except (AnchorsMissing, ShotFailed) as e:
-            if attempt == 7:
+            if last:
                 fail("%s: no screenshot: %s" % (when, e))
-            time.sleep(0.4)
+            time.sleep(0.2)
+
+
+def readouts_changed(game, since, when):
+    """A screenshot whose readouts differ from those of SINCE: the flight's
+    simulated time has gone on."""
+    def changed():
+        try:
+            shot = game.shot()
+        except ShotFailed:
+            return None
+        return shot if shot.differing(since, *READOUTS) >= READOUTS_CHANGED else None
+    return wait_for(changed, "%s: the readouts stay as they were: the flight does not go on" % when, pause=0.1)
 
 
 def _step(shot, x, y):

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "../RegionArea.h"
+#include "Patience.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The window-size tick settles the size first.
-    QTRY_COMPARE(shown(form).size(), form.size() * form.devicePixelRatio());
+    QTRY_COMPARE_WITH_TIMEOUT(shown(form).size(), form.size() * form.devicePixelRatio(), kPatienceMs);
     form.Button1->click();
     form.Button2->click();
     for (int i = 1; i <= 200 && form.Timer1->Enabled(); ++i) {

@@ -3,6 +3,8 @@
 
 #include "platform/Shell.h"
 
+#include "Patience.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,6 @@
 #include <QThread>
 
 namespace {
-
-// How long the stand-in launcher takes, like a viewer that is slow to start.
-constexpr int kLauncherSeconds = 3;
 
 int linesIn(const QString &path)
 {
@@ -30,6 +29,7 @@ class TestShell : public QObject
     Q_OBJECT
     QTemporaryDir tmp;
     QString log;
+    QString release; // the stand-in launcher ends once this file is there
 private slots:
     void initTestCase();
     void clicksWhileStartingOpenNothingNew();
@@ -42,11 +42,13 @@ void TestShell::initTestCase()
 #endif
     QVERIFY(tmp.isValid());
     log = tmp.filePath(QStringLiteral("opened.log"));
-    // Records each request at once, then takes its time before it ends.
+    release = tmp.filePath(QStringLiteral("release"));
+    // Records each request at once, then runs until the test lets it end,
+    // like a viewer that is slow to start.
     QFile script(tmp.filePath(QStringLiteral("xdg-open")));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nsleep %2\n")
-                     .arg(log).arg(kLauncherSeconds).toUtf8());
+    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nuntil [ -e '%2' ]; do sleep 0.05; done\n")
+                     .arg(log, release).toUtf8());
     script.close();
     QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     qputenv("PATH", QFile::encodeName(tmp.path()) + ":/usr/bin:/bin");
@@ -57,18 +59,20 @@ void TestShell::clicksWhileStartingOpenNothingNew()
 {
     for (int i = 0; i < 50; ++i)
         Shell::openDocument(QStringLiteral("Hilfe.pdf"));
-    QDeadlineTimer deadline(10'000);
+    QDeadlineTimer deadline(kPatienceMs);
     while (!deadline.hasExpired() && linesIn(log) == 0)
         QThread::msleep(20);
-    QThread::msleep(500);
+    QCOMPARE(linesIn(log), 1);
     for (int i = 0; i < 20; ++i)
         Shell::openDocument(QStringLiteral("Hilfe.pdf"));
-    QThread::msleep(300);
-    QCOMPARE(linesIn(log), 1);
 
     // Once the launcher has ended, the next click asks again: the player
-    // may have closed the viewer.
-    deadline.setRemainingTime((kLauncherSeconds + 10) * 1000);
+    // may have closed the viewer. A launcher started by mistake meanwhile
+    // would have written its line long before that.
+    QFile gate(release);
+    QVERIFY(gate.open(QIODevice::WriteOnly));
+    gate.close();
+    deadline.setRemainingTime(kPatienceMs);
     while (!deadline.hasExpired()) {
         Shell::openDocument(QStringLiteral("Hilfe.pdf"));
         if (linesIn(log) > 1)

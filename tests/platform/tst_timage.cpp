@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "../RegionArea.h"
+#include "Patience.h"
 
 #include <cstdlib>
 
@@ -283,7 +284,7 @@ void TestTImage::moonComesFromTheBuildsCopy()
         QVERIFY(!image.isPrepared());
         QVERIFY2(meanDifference(first, decoded) < 3.0,
                  qPrintable(QString::number(meanDifference(first, decoded))));
-        QTRY_VERIFY(image.isPrepared());
+        QTRY_VERIFY_WITH_TIMEOUT(image.isPrepared(), kPatienceMs);
     }
     const QImage shown = grabbed(image);
     if (tolerance == 0)
@@ -375,7 +376,7 @@ void TestTImage::growingBoxNeverWaitsForTheDecoder()
         // No black corner: the sky is dark, the ground is not.
         QVERIFY(qGray(shown.pixel(box.width() - 2, box.height() - 2)) > 20);
     }
-    QTRY_VERIFY(image.isPrepared());
+    QTRY_VERIFY_WITH_TIMEOUT(image.isPrepared(), kPatienceMs);
     QCOMPARE(grabbed(image), decodedFor(moon, box));
 }
 

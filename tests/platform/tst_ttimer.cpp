@@ -1,7 +1,32 @@
 #include "platform/TTimer.h"
 
+#include "Patience.h"
+
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// An interval no pause of a loaded machine comes near, so that the timer
+// never fires while a test looks at it.
+constexpr int kLongMs = 600'000;
+// How far the timer must have run down before a restart can be told from
+// no restart.
+constexpr int kRunDownMs = 30;
+// What the two clocks' whole milliseconds may differ by.
+constexpr int kRoundingMs = 2;
+
+// The timer's remaining time, and the least it may have if it was started
+// when SINCE was: read in this order, a pause between the two only widens
+// the allowance.
+bool fullIntervalSince(const TTimer &t, const QElapsedTimer &since)
+{
+    const int left = t.remainingTime();
+    return left >= kLongMs - since.elapsed() - kRoundingMs;
+}
+
+} // namespace
 
 class TestTTimer : public QObject
 {
@@ -22,7 +47,7 @@ void TestTTimer::disabledTimerNeverTicks()
         if (++ticks == 2)
             t.setEnabled(false); // switched off from inside its own tick
     });
-    QTRY_COMPARE(ticks, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 2, kPatienceMs);
     QTest::qWait(50);
     QCOMPARE(ticks, 2);
     QCOMPARE(t.remainingTime(), -1);
@@ -30,22 +55,26 @@ void TestTTimer::disabledTimerNeverTicks()
 
 void TestTTimer::enablingStartsAFullInterval()
 {
-    TTimer t(nullptr, 100, false);
+    TTimer t(nullptr, kLongMs, false);
     QCOMPARE(t.remainingTime(), -1);
+    QElapsedTimer since;
+    since.start();
     t.setEnabled(true);
-    QVERIFY(t.remainingTime() > 80);
-    QTest::qWait(50);
+    QVERIFY(fullIntervalSince(t, since));
+    QTRY_VERIFY_WITH_TIMEOUT(t.remainingTime() < kLongMs - kRunDownMs, kPatienceMs);
+    since.restart();
     t.setEnabled(false);
     t.setEnabled(true); // off and on restarts the interval
-    QVERIFY(t.remainingTime() > 80);
+    QVERIFY(fullIntervalSince(t, since));
 }
 
 void TestTTimer::settingTheSameValueChangesNothing()
 {
-    TTimer t(nullptr, 100, true);
-    QTest::qWait(50);
+    TTimer t(nullptr, kLongMs, true);
+    QTRY_VERIFY_WITH_TIMEOUT(t.remainingTime() < kLongMs - kRunDownMs, kPatienceMs);
+    const int left = t.remainingTime();
     t.setEnabled(true);
-    QVERIFY(t.remainingTime() <= 60);
+    QVERIFY(t.remainingTime() <= left);
     QVERIFY(t.Enabled());
 }
 
@@ -76,7 +105,7 @@ void TestTTimer::onDemandTimerTicksOnlyAfterAPoke()
     QCOMPARE(ticks, 0); // idle: never woken
     t.poke();
     t.poke(); // pokes before the tick coalesce
-    QTRY_COMPARE(ticks, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, kPatienceMs);
     QTest::qWait(30);
     QCOMPARE(ticks, 1);
     QVERIFY(t.Enabled());

@@ -7,6 +7,7 @@
 #include "platform/TLabel.h"
 #include "platform/TProgressBar.h"
 #include "platform/TTimer.h"
+#include "Patience.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -232,16 +233,16 @@ void TestWindow::sizeHoldRestoresTheSize()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.frameGeometry().size(), QSize(989, 833));
+    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry().size(), QSize(989, 833), kPatienceMs);
     const QPoint corner = form.pos();
     form.resize(700, 500);
-    QTRY_COMPARE(form.frameGeometry().size(), QSize(989, 833));
+    QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry().size(), QSize(989, 833), kPatienceMs);
     QCOMPARE(form.pos(), corner);
     // The anchors take up whatever the frame leaves of the outer size.
     QCOMPARE(form.Button1->x(), 703 + form.width() - 973);
     QVERIFY(form.fenstergrosse->Enabled());
     // Held, the window is left alone: no tick is due.
-    QTRY_COMPARE(form.fenstergrosse->remainingTime(), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(form.fenstergrosse->remainingTime(), -1, kPatienceMs);
 }
 
 void TestWindow::clickAreaOfTheHiddenConsole_data()

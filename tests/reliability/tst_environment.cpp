@@ -6,6 +6,8 @@
 //
 // Runs under xvfb-run; the cases that need a window skip without DISPLAY.
 
+#include "Patience.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -48,7 +50,8 @@ QProcessEnvironment environment(const QStringList &changes)
     return env;
 }
 
-QString run(const QString &program, const QStringList &args, const QString &display = QString())
+// What PROGRAM writes to stdout; empty if it fails.
+QByteArray output(const QString &program, const QStringList &args, const QString &display = QString())
 {
     QProcess p;
     if (!display.isEmpty()) {
@@ -57,9 +60,21 @@ QString run(const QString &program, const QStringList &args, const QString &disp
         p.setProcessEnvironment(env);
     }
     p.start(program, args);
-    p.waitForFinished(30'000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (!p.waitForFinished(kPatienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
 }
+
+QString run(const QString &program, const QStringList &args, const QString &display = QString())
+{
+    return QString::fromUtf8(output(program, args, display)).trimmed();
+}
+
+// How long a process the game started may take to end after it: a helper
+// still there after this outlives the game.
+constexpr int kLingerMs = 10'000;
+// How long a test looks for an opener that must not be asked.
+constexpr int kNotAskedMs = 2'000;
 
 // A display number no server listens on.
 QString freeDisplay(int from = 150)
@@ -93,7 +108,7 @@ public:
 
     bool waitForWindow()
     {
-        const QDeadlineTimer deadline(60'000);
+        const QDeadlineTimer deadline(kPatienceMs);
         while (!deadline.hasExpired() && m_p.state() == QProcess::Running) {
             m_window = run(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
@@ -119,6 +134,30 @@ public:
     void clickHilfe() { click(768 + 16 + 48, 24 + 32); }
     void clickStart() { click(703 + 16 + 116, 181 + 28); }
 
+    // The pixels of the readouts (time, height, velocity, fuel) as X has
+    // them; empty if the window cannot be read.
+    QByteArray readouts() const
+    {
+        return output(QStringLiteral("import"), {QStringLiteral("-window"), m_window, QStringLiteral("-crop"),
+                                                 QStringLiteral("320x130+25+35"), QStringLiteral("rgb:-")},
+                      m_display);
+    }
+
+    // Clicks Start and waits until the readouts change: the flight runs.
+    bool startFlight()
+    {
+        const QByteArray idle = readouts();
+        clickStart();
+        const QDeadlineTimer deadline(kPatienceMs);
+        while (!deadline.hasExpired() && running()) {
+            const QByteArray now = readouts();
+            if (!idle.isEmpty() && !now.isEmpty() && now != idle)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     bool running() const { return m_p.state() == QProcess::Running; }
 
     // Closes the window as a window manager's close button would and
@@ -127,11 +166,11 @@ public:
     {
 #ifdef MONDLANDUNG_WMCLOSE
         run(QStringLiteral(MONDLANDUNG_WMCLOSE), {m_window}, m_display);
-        if (m_p.waitForFinished(30'000))
+        if (m_p.waitForFinished(kPatienceMs))
             return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
 #endif
         m_p.terminate();
-        m_p.waitForFinished(30'000);
+        m_p.waitForFinished(kPatienceMs);
         return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
     }
 
@@ -156,7 +195,7 @@ public:
                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         m_p.waitForStarted();
         const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
-        const QDeadlineTimer deadline(30'000);
+        const QDeadlineTimer deadline(kPatienceMs);
         while (!deadline.hasExpired() && m_p.state() == QProcess::Running && !QFile::exists(socket))
             QThread::msleep(50);
         m_ready = QFile::exists(socket);
@@ -335,7 +374,7 @@ void TestEnvironment::noReachableDisplayGivesOneLine()
     } else {
         p.start(QStringLiteral(MONDLANDUNG_GAME), {});
     }
-    QVERIFY(p.waitForFinished(60'000));
+    QVERIFY(p.waitForFinished(kPatienceMs));
     const QByteArray err = p.readAllStandardError();
     if (setup == QLatin1String("no Wayland module") && (p.exitCode() == 77 || err.startsWith("unshare:")))
         QSKIP("needs a private mount namespace (root or user namespaces)");
@@ -390,7 +429,7 @@ void TestEnvironment::unfitScreenIsRefused()
         QCOMPARE(game.stderrText(), QByteArray());
         return;
     }
-    QVERIFY(game.process().waitForFinished(60'000));
+    QVERIFY(game.process().waitForFinished(kPatienceMs));
     QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.process().exitCode(), 1);
     const QByteArray err = game.stderrText();
@@ -419,10 +458,9 @@ void TestEnvironment::lostDisplayGivesOneLine()
               dir.path());
     QVERIFY(game.waitForWindow());
     if (flying)
-        game.clickStart();
-    QThread::msleep(300);
+        QVERIFY(game.startFlight());
     server.kill();
-    QVERIFY(game.process().waitForFinished(30'000));
+    QVERIFY(game.process().waitForFinished(kPatienceMs));
     QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.process().exitCode(), 1);
     QCOMPARE(QString::fromUtf8(game.stderrText()),
@@ -443,21 +481,33 @@ void TestEnvironment::noSessionBusLeavesNoHelper()
     {
         Game game(environment({QStringLiteral("-DBUS_SESSION_BUS_ADDRESS"), marker}), dir.path());
         QVERIFY(game.waitForWindow());
-        game.clickStart();
-        QThread::msleep(500);
+        QVERIFY(game.startFlight());
         QCOMPARE(game.close(), 0);
         QCOMPARE(game.stderrText(), QByteArray());
     }
-    QThread::msleep(500);
-    QStringList left;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker.toUtf8())) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            cmdline.open(QIODevice::ReadOnly);
-            left << pid + QLatin1Char(' ') + QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
-            ::kill(pid.toInt(), SIGTERM); // not to outlive the test either
+    // The processes carrying the marker; a helper that is ending with the
+    // game is given time to go, one that outlives it stays.
+    const auto marked = [&marker] {
+        QStringList found;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker.toUtf8()))
+                found << pid;
         }
+        return found;
+    };
+    const QDeadlineTimer deadline(kLingerMs);
+    QStringList pids = marked();
+    while (!pids.isEmpty() && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        pids = marked();
+    }
+    QStringList left;
+    for (const QString &pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        cmdline.open(QIODevice::ReadOnly);
+        left << pid + QLatin1Char(' ') + QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+        ::kill(pid.toInt(), SIGTERM); // not to outlive the test either
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
 }
@@ -518,10 +568,12 @@ void TestEnvironment::helpButtonSurvivesItsSurroundings()
     QVERIFY(QDir().mkpath(bin));
     const QString log = tmp.filePath(QStringLiteral("opened.log"));
     if (opener) {
-        // Records what it is asked to open, one argument a line.
+        // Records what it is asked to open, one argument a line; the log
+        // appears whole, so that it is complete once it is there.
         QFile script(bin + QStringLiteral("/xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$MONDLANDUNG_TEST_OPENLOG\"\n");
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MONDLANDUNG_TEST_OPENLOG.$$\"\n"
+                     "mv \"$MONDLANDUNG_TEST_OPENLOG.$$\" \"$MONDLANDUNG_TEST_OPENLOG\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
@@ -551,13 +603,13 @@ void TestEnvironment::helpButtonSurvivesItsSurroundings()
     else if (later == QLatin1String("delete"))
         QVERIFY(QDir(dir).removeRecursively());
 
-    game.clickStart();
+    QVERIFY(game.startFlight());
     game.clickHilfe();
-    // The opener runs detached; give it time to write, then look.
-    const QDeadlineTimer deadline(asked ? 30'000 : 2'000);
+    // The opener runs detached: waited for where it is asked, given a
+    // while where it must not be.
+    const QDeadlineTimer deadline(asked ? kPatienceMs : kNotAskedMs);
     while (!deadline.hasExpired() && !QFile::exists(log))
         QThread::msleep(50);
-    QThread::msleep(200);
     QVERIFY(game.running());
     if (later == QLatin1String("chmod 000"))
         ::chmod(QFile::encodeName(dir).constData(), 0700);
@@ -604,7 +656,7 @@ void TestEnvironment::everyLocaleWorksQuietly()
     replay.start(QStringLiteral(MONDLANDUNG_REPLAY), {});
     replay.write("click Button1\ntick Timer1\ndump\n");
     replay.closeWriteChannel();
-    QVERIFY(replay.waitForFinished(60'000));
+    QVERIFY(replay.waitForFinished(kPatienceMs));
     QCOMPARE(replay.exitCode(), 0);
     QCOMPARE(replay.readAllStandardError(), QByteArray());
     const QJsonObject dump = QJsonDocument::fromJson(replay.readAllStandardOutput()).object();
@@ -619,9 +671,7 @@ void TestEnvironment::everyLocaleWorksQuietly()
     QTemporaryDir dir;
     Game game(environment(changes), dir.path());
     QVERIFY(game.waitForWindow());
-    game.clickStart();
-    QThread::msleep(500);
-    QVERIFY(game.running());
+    QVERIFY(game.startFlight());
     QCOMPARE(game.close(), 0);
     QCOMPARE(game.stderrText(), QByteArray());
 }

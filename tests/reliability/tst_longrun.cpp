@@ -16,6 +16,7 @@
 #include "platform/TLabel.h"
 #include "platform/TTimer.h"
 #include "WindowPixels.h"
+#include "Patience.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -108,7 +109,7 @@ void showPainted(TForm1 &f)
 {
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QTRY_COMPARE(f.frameGeometry().size(), TForm1::kOuterSize);
+    QTRY_COMPARE_WITH_TIMEOUT(f.frameGeometry().size(), TForm1::kOuterSize, kPatienceMs);
     QCoreApplication::processEvents();
     checkDrawn(f);
 }
@@ -123,9 +124,9 @@ void checkWindowAnswers(TForm1 &f)
     QCOMPARE(f.lande->Top(), 100);
     bool fired = false;
     QTimer::singleShot(0, &f, [&fired] { fired = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(fired, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(fired, kPatienceMs);
     f.Button1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.zeit > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.zeit > 0, kPatienceMs);
     QVERIFY(f.distanz->Caption().startsWith(QStringLiteral("Höhe über der  Oberfläche: 4")));
     checkDrawn(f);
     f.Button4->click();

@@ -9,6 +9,7 @@
 
 #include "Replay.h"
 #include "ReplayCorpus.h"
+#include "Patience.h"
 
 #include "game/FlightConstants.h"
 #include "game/Planets.h"
@@ -223,10 +224,11 @@ public:
         return true;
     }
 
-    // The launchers run detached: waits a little for the first to write.
-    QStringList requests() const
+    // The launchers run detached: waits for the first to write, if any
+    // was EXPECTED.
+    QStringList requests(bool expected) const
     {
-        QDeadlineTimer deadline(5'000);
+        QDeadlineTimer deadline(expected ? kPatienceMs : 0);
         QStringList lines;
         do {
             QFile f(log());
@@ -612,7 +614,7 @@ void TestRandomPlay::randomSequencesKeepTheRules()
     }
     // Clicks while a viewer is still starting open nothing new, so fewer
     // requests reach the desktop than clicks were made, but never none.
-    const QStringList opened = help.requests();
+    const QStringList opened = help.requests(cov.helpRequests > 0);
     QVERIFY2(cov.helpRequests == 0 || !opened.isEmpty(), "no help request reached the desktop");
     QVERIFY(opened.size() <= cov.helpRequests);
     if (!opened.isEmpty())

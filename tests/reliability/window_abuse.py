@@ -25,6 +25,9 @@ BUTTON_OUTLINE = (171, 171, 171)
 # The focused button (Start, at first) wears the outer ring of its focus mark.
 FOCUS_OUTLINE = (10, 50, 110)
 EDGES = (BUTTON_OUTLINE, FOCUS_OUTLINE)
+# Seconds any wait for the game may take: long enough for a loaded machine,
+# so that it only catches a hang.
+PATIENCE = 60.0
 
 
 def fail(message):
@@ -74,13 +77,29 @@ class Shot:
         return sum(self.pixel(x, y) != other.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
 
 
-def check_layout(shot, when):
-    """Each right-hand button's outline at its anchored place."""
+def laid_out(window, when):
+    """A screenshot with the layout checked, once the game has painted it."""
+    deadline = time.time() + PATIENCE
+    while True:
+        shot = Shot(window)
+        if time.time() > deadline or check_layout(shot, when, quiet=True):
+            check_layout(shot, when)
+            return shot
+        time.sleep(0.1)
+
+
+def check_layout(shot, when, quiet=False):
+    """Each right-hand button's outline at its anchored place; QUIET: says
+    whether it is there rather than failing."""
+    def wrong(message):
+        if not quiet:
+            fail(message)
+        return False
     if os.environ.get("MONDLANDUNG_WINDOW_SHOTS"):
         with open(os.environ["MONDLANDUNG_WINDOW_SHOTS"] + when.replace(" ", "_") + ".ppm", "wb") as f:
             f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.pixels)
     if (shot.width, shot.height) != (WIDTH, HEIGHT):
-        fail("%s: screenshot %dx%d" % (when, shot.width, shot.height))
+        return wrong("%s: screenshot %dx%d" % (when, shot.width, shot.height))
     #             left top  width height
     buttons = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
                "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
@@ -89,13 +108,14 @@ def check_layout(shot, when):
         for x in (left + DX, left + DX + width - 1):
             column = [shot.pixel(x, y) for y in range(top + 8, top + height - 8)]
             if any(p not in EDGES for p in column):
-                fail("%s: %s button has no edge at x=%d (%s)" % (when, name, x, sorted(set(column))[:4]))
+                return wrong("%s: %s button has no edge at x=%d (%s)" % (when, name, x, sorted(set(column))[:4]))
         outside = shot.pixel(left + DX + width, top + height // 2)
         if outside in EDGES:
-            fail("%s: %s button wider than %d" % (when, name, width))
+            return wrong("%s: %s button wider than %d" % (when, name, width))
     # Start's right edge: client width - 37.
     if shot.pixel(WIDTH - 38, 181 + 28) not in EDGES:
-        fail("%s: Start does not end at client width - 37" % when)
+        return wrong("%s: Start does not end at client width - 37" % when)
+    return True
 
 
 def storm(window, count, rng):
@@ -139,7 +159,7 @@ def main():
         proc = subprocess.Popen([game], cwd=work, env=env, stderr=err)
     try:
         window = ""
-        deadline = time.time() + 60
+        deadline = time.time() + PATIENCE
         while not window and time.time() < deadline and proc.poll() is None:
             window = xdotool("search", "--onlyvisible", "--pid", proc.pid, "--name", "^Mondlandung$",
                              check=False).split("\n")[0]
@@ -148,20 +168,30 @@ def main():
             fail("no window (game status %s)" % proc.poll())
 
         def settle(when):
-            deadline = time.time() + 30
+            deadline = time.time() + PATIENCE
             while geometry(window) != (WIDTH, HEIGHT) and time.time() < deadline:
                 time.sleep(0.05)
             if geometry(window) != (WIDTH, HEIGHT):
                 fail("%s: window stays %dx%d" % (when, *geometry(window)))
-            time.sleep(0.3)  # let it repaint
+
+        def readouts_changed(since, when):
+            deadline = time.time() + PATIENCE
+            while True:
+                shot = Shot(window)
+                if shot.differing(since, 25, 35, 350, 165) >= 100:
+                    return shot
+                if time.time() > deadline:
+                    fail("%s: the readouts stopped changing: the flight is not going on" % when)
+                time.sleep(0.1)
 
         settle("at start")
-        xdotool("mousemove", "--window", window, 703 + DX + 116, 181 + 28, "click", 1)
-        # The pointer away from every control, so that no hover effect differs.
-        xdotool("mousemove", "--window", window, 620, 300)
-        time.sleep(0.5)
-        before = Shot(window)
-        check_layout(before, "before the storm")
+        idle = laid_out(window, "at start")
+        # The pointer away from every control right after the click, so that
+        # no hover effect differs: the game takes both before its first step.
+        xdotool("mousemove", "--window", window, 703 + DX + 116, 181 + 28, "click", 1,
+                "mousemove", "--window", window, 620, 300)
+        readouts_changed(idle, "after Start")
+        before = laid_out(window, "before the storm")
 
         storm(window, count, rng)
         xdotool("windowmap", window)
@@ -172,24 +202,20 @@ def main():
         xdotool("windowfocus", "--sync", window)
         xdotool("mousemove", "--window", window, 620, 300)
         settle("after the storm")
-        after = Shot(window)
-        check_layout(after, "after the storm")
+        after = laid_out(window, "after the storm")
         # The right-hand column (buttons and fuel bar) and the bottom-left
         # label are as before: the flight changes nothing there.
         changed = after.differing(before, 690, 0, WIDTH, 540) + after.differing(before, 25, 688 + 38, 150, 708 + 38)
         if changed > 50:
             fail("layout differs after the storm in %d pixels" % changed)
-        time.sleep(0.5)
-        later = Shot(window)
-        if later.differing(after, 25, 35, 350, 165) < 100:
-            fail("the readouts stopped changing: the flight is not going on")
+        readouts_changed(after, "after the storm")
 
         if proc.poll() is not None:
             fail("the game ended (status %s)" % proc.returncode)
         if wmclose:
-            subprocess.run([wmclose, window], check=True, timeout=60)
+            subprocess.run([wmclose, window], check=True, timeout=PATIENCE)
             try:
-                status = proc.wait(timeout=60)
+                status = proc.wait(timeout=PATIENCE)
             except subprocess.TimeoutExpired:
                 fail("closing the window did not end the game")
             if status != 0:

@@ -7,12 +7,17 @@
 //       100 ms timer; reports the steps and the largest intervals of both,
 //       and what the step itself allocates (before Qt repaints).
 //       Under callgrind, only the flight itself is counted.
+//   mondlandung-bench-flight storm SECONDS
+//       the same paced flight while the window is enlarged from outside
+//       every ResizeStorm::kPauseMs; reports the same and how long
+//       each enlargement took to be painted.
 //   mondlandung-bench-flight pixels STEPS
 //       steps back to back; reports per step the pixels repainted (and so
 //       sent to the X server) and the pixels that really changed on screen.
 
 #include "AllocationCount.h"
 #include "ProbeReport.h"
+#include "ResizeStorm.h"
 
 #include "game/Unit1.h"
 #include "platform/TApplication.h"
@@ -69,7 +74,7 @@ void followEnginePattern(TForm1 *form, int step)
         form->Button2Click(form);
 }
 
-int pace(TForm1 *form, int seconds)
+int pace(TForm1 *form, int seconds, ResizeStorm *storm = nullptr)
 {
     std::vector<long long> steps, bare;
     steps.reserve(size_t(seconds) * 10 + 10);
@@ -99,7 +104,11 @@ int pace(TForm1 *form, int seconds)
     form->Button1Click(form);
     form->Button2Click(form);
     bareTimer.start(100);
+    if (storm)
+        storm->start();
     waitMs(int(window / 1000000));
+    if (storm)
+        storm->stop();
     CALLGRIND_DUMP_STATS_AT("flight");
     const bool flying = form->Timer1->Enabled();
     const long long stepAllocations = AllocationCount::counted();
@@ -122,6 +131,8 @@ int pace(TForm1 *form, int seconds)
     ProbeReport::put("still_flying", flying);
     if (stepAllocations >= 0 && !steps.empty())
         ProbeReport::put("step_allocations", double(stepAllocations) / double(steps.size()));
+    if (storm)
+        storm->report();
     return 0;
 }
 
@@ -245,7 +256,8 @@ int main(int argc, char *argv[])
 {
     if (argc < 3)
         return 2;
-    const bool paced = std::strcmp(argv[1], "pace") == 0;
+    const bool stormy = std::strcmp(argv[1], "storm") == 0;
+    const bool paced = stormy || std::strcmp(argv[1], "pace") == 0;
     if (!paced && std::strcmp(argv[1], "pixels") != 0)
         return 2;
     const int amount = std::max(1, std::atoi(argv[2]));
@@ -254,5 +266,9 @@ int main(int argc, char *argv[])
     char *qtArgv[] = {name, nullptr};
     TApplication app(qtArgc, qtArgv);
     TForm1 *form = openWindow(app);
+    if (stormy) {
+        ResizeStorm storm(form);
+        return pace(form, amount, &storm);
+    }
     return paced ? pace(form, amount) : pixels(form, amount);
 }

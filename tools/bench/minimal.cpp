@@ -14,8 +14,13 @@
 //       tick rewrites LABELS labels (1 unless given, more are added below
 //       the four when needed): how the floor grows with the number of
 //       controls that change at once
+//   mondlandung-bench-minimal storm SECONDS
+//       ticks as "pace" while the window is enlarged from outside
+//       (ResizeStorm); reports the ticks, the largest interval between
+//       them and how long each enlargement took to be painted
 
 #include "ProbeReport.h"
+#include "ResizeStorm.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -72,9 +78,10 @@ int main(int argc, char *argv[])
 {
     const bool firstPaint = argc >= 2 && std::strcmp(argv[1], "first-paint") == 0;
     const long long spawnedAt = ProbeReport::spawnedAtNs(firstPaint && argc >= 3 ? argv[2] : nullptr);
-    const bool paced = argc >= 3 && std::strcmp(argv[1], "pace") == 0;
+    const bool stormy = argc >= 3 && std::strcmp(argv[1], "storm") == 0;
+    const bool paced = stormy || (argc >= 3 && std::strcmp(argv[1], "pace") == 0);
     const int paceSeconds = paced ? std::atoi(argv[2]) : 0;
-    const int rewritten = paced && argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int rewritten = paced && !stormy && argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
     bool tick = paced;
     int x = 0;
     for (int i = 2; !firstPaint && !paced && i < argc; ++i) {
@@ -116,26 +123,43 @@ int main(int argc, char *argv[])
 
     QTimer timer;
     int ticks = 0;
+    std::vector<long long> tickNs;
     if (tick) {
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &window, [&] {
             ++ticks;
+            if (paced)
+                tickNs.push_back(ProbeReport::nowNs());
             for (int i = 0; i < rewritten; ++i)
                 readouts.at(i)->setText(QStringLiteral("Zeit: %1 s").arg(ticks / 10.0 + i, 0, 'f', 2));
         });
         if (!paced)
             timer.start(100);
     }
+    ResizeStorm storm(&window);
     if (paced) {
         // As the game's flight probe: settled first, then counted.
         QTimer::singleShot(1500, Qt::PreciseTimer, [&] {
             std::printf("started=1\n");
             std::fflush(stdout);
             CALLGRIND_DUMP_STATS_AT("settling"); // as the flight probe: all threads
+            const long long t0 = ProbeReport::nowNs();
             timer.start(100);
-            QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&] {
+            if (stormy)
+                storm.start();
+            QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&, t0] {
                 CALLGRIND_DUMP_STATS_AT("ticking");
+                storm.stop();
+                double largest = 0;
+                long long previous = t0;
+                for (const long long t : tickNs) {
+                    largest = std::max(largest, (t - previous) / 1e6);
+                    previous = t;
+                }
                 std::printf("ticks=%d\n", ticks);
+                ProbeReport::put("largest_ms", largest);
+                if (stormy)
+                    storm.report();
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });

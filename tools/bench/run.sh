@@ -10,9 +10,11 @@
 # (default 3) how often each comparison is repeated; the repeats alternate
 # between the two programs, and every figure is given as min / median /
 # max over them. Each program gets an Xvfb of its own, so that the X
-# server's share of each can be told apart. Takes about
-# (REPEATS + 1) × SECONDS + 3 minutes. Needs Xvfb and valgrind
-# (scripts/deps.sh test).
+# server's share of each can be told apart. A resize storm (the window
+# enlarged from outside every 400 ms, as by a border drag) runs over both
+# programs at once for at most 20 s per repeat. Takes about
+# (REPEATS + 1) × SECONDS + REPEATS × 20 s + 3 minutes. Needs Xvfb and
+# valgrind (scripts/deps.sh test).
 set -eu
 
 build=$(cd "${1:?usage: tools/bench/run.sh BUILD_DIR [SECONDS] [REPEATS]}" && pwd)
@@ -30,8 +32,10 @@ cmake --build "$build" --target mondlandung-bench-game mondlandung-bench-flight 
 for program in "$game" "$flight" "$minimal"; do
     [ -x "$program" ] || { echo "run.sh: $program is missing (build the tests)" >&2; exit 1; }
 done
-# Instructions are counted over a shorter flight: valgrind is slow to start.
+# Instructions are counted over a shorter flight: valgrind is slow to start;
+# a storm's figures settle within that time as well.
 cg_seconds=$(( seconds < 20 ? seconds : 20 ))
+storm_seconds=$cg_seconds
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR="$work"
@@ -162,6 +166,57 @@ row "steps in $seconds s" "$2" "$((seconds * 10))" "$(three "$@")" "$((seconds *
 set -- $(spread $slack); s_max=$3
 set -- $(spread $intervals)
 row "largest step interval, ms" "$2" "" "bare timer $(three $(spread $slack)) ms" "≤ bare + 5 ms" "$(met "$s_max <= 5")"
+
+echo "== a paced Moon flight of $storm_seconds s under a resize storm, beside the ticking minimal program under the same storm, $repeats times"
+g_steps="" g_bare="" m_ticks="" g_lost="" m_lost="" g_int="" m_int="" g_paint="" m_paint="" g_worst="" m_worst=""
+g_answered=0 m_answered=0 requests=0 m_requests=0
+due=$((storm_seconds * 10))
+for i in $(seq "$repeats"); do
+    start_x; xg=$xpid; dg=$xdisplay
+    start_x; xm=$xpid; dm=$xdisplay
+    out_g=$work/storm.$i out_m=$work/storm.min.$i
+    if [ $((i % 2)) -eq 1 ]; then
+        DISPLAY=$dg "$flight" storm "$storm_seconds" > "$out_g" & pg=$!
+        DISPLAY=$dm "$minimal" storm "$storm_seconds" > "$out_m" & pm=$!
+    else
+        DISPLAY=$dm "$minimal" storm "$storm_seconds" > "$out_m" & pm=$!
+        DISPLAY=$dg "$flight" storm "$storm_seconds" > "$out_g" & pg=$!
+    fi
+    wait "$pg" "$pm"
+    stop_x "$xg"; stop_x "$xm"
+    gs=$(value "$out_g" game_steps) ms=$(value "$out_m" ticks)
+    g_steps="$g_steps $gs" g_bare="$g_bare $(value "$out_g" bare_steps)" m_ticks="$m_ticks $ms"
+    g_lost="$g_lost $((due - gs))" m_lost="$m_lost $((due - ms))"
+    g_int="$g_int $(value "$out_g" game_largest_ms)" m_int="$m_int $(value "$out_m" largest_ms)"
+    g_paint="$g_paint $(value "$out_g" storm_paint_median_ms)" m_paint="$m_paint $(value "$out_m" storm_paint_median_ms)"
+    g_worst="$g_worst $(value "$out_g" storm_paint_max_ms)" m_worst="$m_worst $(value "$out_m" storm_paint_max_ms)"
+    g_answered=$(calc "$g_answered + $(value "$out_g" storm_answered)" 0)
+    m_answered=$(calc "$m_answered + $(value "$out_m" storm_answered)" 0)
+    requests=$(calc "$requests + $(value "$out_g" storm_requests)" 0)
+    m_requests=$(calc "$m_requests + $(value "$out_m" storm_requests)" 0)
+    echo "   run $i: game $gs steps (its bare timer $(value "$out_g" bare_steps)), minimal $ms ticks;" \
+         "enlargements painted after $(value "$out_g" storm_paint_median_ms) / $(value "$out_g" storm_paint_max_ms) ms" \
+         "(median / largest), minimal $(value "$out_m" storm_paint_median_ms) / $(value "$out_m" storm_paint_max_ms) ms"
+done
+set -- $(spread $g_steps); gs_med=$2
+set -- $(spread $m_ticks); ms_med=$2
+set -- $(spread $m_lost); ml_max=$3
+set -- $(spread $g_lost)
+row "steps in $storm_seconds s of a resize storm" "$gs_med" "$ms_med" "lost $(three "$@"), floor $(three $(spread $m_lost))" \
+    "≤ floor + 1 lost" "$(met "$3 <= $ml_max + 1")"
+set -- $(spread $g_bare)
+row "  the game's bare timer beside it" "" "" "$(three "$@") ticks" "–" "–"
+set -- $(spread $m_int); mi_med=$2
+set -- $(spread $g_int)
+row "  largest step interval in the storm, ms" "$2" "$mi_med" "game $(three "$@")" "–" "–"
+set -- $(spread $m_paint); mp_med=$2
+set -- $(spread $g_paint)
+row "enlargement painted, median, ms" "$2" "$mp_med" "game $(three "$@")" "–" "–"
+set -- $(spread $m_worst); mw_med=$2
+set -- $(spread $g_worst)
+row "  the slowest enlargement of a run, ms" "$2" "$mw_med" "game $(three "$@")" "–" "–"
+row "  enlargements painted" "$g_answered / $requests" "$m_answered / $m_requests" "" "all" \
+    "$(met "$g_answered == $requests")"
 
 echo "== instructions and allocations per step (callgrind, $cg_seconds s paced)"
 start_x
