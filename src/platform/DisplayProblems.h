@@ -19,9 +19,10 @@ QString startFailed();
 QString connectionBroke();
 
 // The display accepted the connection and then did not answer within
-// kAnswerMilliseconds.
+// kAnswerMilliseconds: long enough for the toolkit's start on a loaded
+// machine, which can take well over 5 s there.
 QString noAnswer();
-constexpr int kAnswerMilliseconds = 5000;
+constexpr int kAnswerMilliseconds = 30'000;
 
 // A screen the window cannot be drawn on: too few colours, or a scale
 // factor the layout breaks at.

@@ -74,13 +74,20 @@ def main():
         if len(sys.argv) == 5:
             env["QT_SCALE_FACTOR"] = sys.argv[4]
         game = Game(display, game_path, env)
-        left, right, top, bottom = game.published_frame("on a %s screen" % screen)
-        x, y, cw, ch = game.client()
+        seen = []
+
+        def placed():
+            """The window's client area and frame once they are wholly on the
+            screen, None before."""
+            left, right, top, bottom = game.published_frame("on a %s screen" % screen)
+            x, y, cw, ch = game.client()
+            seen[:] = [cw + left + right, ch + top + bottom, x - left, y - top]
+            cut = x - left < 0 or y - top < 0 or x + cw + right > width or y + ch + bottom > height
+            return None if cut else (x, y, cw, ch, left, right, top, bottom)
+        x, y, cw, ch, left, right, top, bottom = xsession.wait_for(
+            placed, lambda: "the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
+            % (*seen, screen))
         ow, oh = cw + left + right, ch + top + bottom
-        cut = x - left < 0 or y - top < 0 or x + cw + right > width or y + ch + bottom > height
-        if cut:
-            fail("the window (%dx%d at %d,%d with its frame) is not wholly on the %s screen"
-                 % (ow, oh, x - left, y - top, screen))
         scale = ow / OUTER[0]
         if abs(oh / OUTER[1] - scale) > 0.02:
             fail("not scaled uniformly: outer %dx%d" % (ow, oh))
