@@ -57,12 +57,14 @@ wait_until "the window is not painted" painted start.png
 # The right-hand column follows the right edge: Start and Reset sit 16 px
 # right of their design places.
 xdotool mousemove --window "$win" 835 209 click 1
-# The flight goes on until the lander has moved down by at least ten rows.
+# The flight goes on: the readouts change and the lander leaves the place
+# it starts at (whenever the screenshot is taken, until the end of the
+# flight, which it does not come back to).
 flown() {
     import -window "$win" flight.png
-    [ "$(differ start.png flight.png 320x130+25+35)" -gt 300 ] && [ "$(differ start.png flight.png 150x10+400+195)" -gt 100 ]
+    [ "$(differ start.png flight.png 320x130+25+35)" -gt 300 ] && [ "$(differ start.png flight.png 191x101+380+100)" -gt 1000 ]
 }
-wait_until "readouts did not change or the lander did not move down" flown
+wait_until "readouts did not change or the lander did not leave its start" flown
 
 xdotool mousemove --window "$win" 835 271 click 1
 back() {

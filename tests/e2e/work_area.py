@@ -51,8 +51,10 @@ def main():
     os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
     xsession.need("xlogo", "xprop")
     with xsession.window_manager("openbox", *SCREEN) as display:
-        display.start(["xlogo", "-geometry", "100x100+0+0"])
-        panel = display.x("xdotool", "search", "--sync", "--onlyvisible", "--class", "xlogo").split()[0]
+        logo = display.start(["xlogo", "-geometry", "100x100+0+0"], log="xlogo.log")
+        panel = xsession.wait_for(
+            lambda: display.x("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False).split(),
+            lambda: "the panel (xlogo) shows no window (status %s)" % logo.poll())[0]
         game = Game(display, game_path)
         follow(game, "at start", lambda x, y, w, h: (w, h) == OUTER)
 

@@ -34,6 +34,9 @@ LARGEST_FRAME = (16, 39)
 KEPT = "650x500+0+0"
 START_FROM_RIGHT = 154
 START_Y = 209
+# Seconds a wait for the game under Wine may take: long enough for a loaded
+# machine, so that it only catches a hang.
+PATIENCE = 120
 
 
 class Failure(Exception):
@@ -43,6 +46,15 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def wait_until(ready, message):
+    """Polls READY() until it is true; fails with MESSAGE (a function giving
+    the text) after PATIENCE seconds."""
+    deadline = time.monotonic() + PATIENCE
+    while not ready():
+        check(time.monotonic() < deadline, message())
+        time.sleep(0.2)
 
 
 class Wine:
@@ -235,28 +247,41 @@ def test_window(wine, host_build, zip_file, work):
     game = wine.popen([folder / "mondlandung.exe"], cwd=folder, stdout=subprocess.PIPE,
                       stderr=subprocess.PIPE, extra_env={"LC_ALL": "de_DE.UTF-8"})
     try:
-        window = find_window(60)
+        window = find_window(PATIENCE)
         check(xdotool("getwindowname", window) == "Mondlandung", "caption")
-        time.sleep(2)
-        geometry = xdotool("getwindowgeometry", window).split("Geometry: ")[-1]
+        seen = {}
+
+        def sized():
+            seen["geometry"] = xdotool("getwindowgeometry", window).split("Geometry: ")[-1]
+            width, height = (int(v) for v in seen["geometry"].split("x"))
+            return (OUTER[0] - LARGEST_FRAME[0] <= width <= OUTER[0]
+                    and OUTER[1] - LARGEST_FRAME[1] <= height <= OUTER[1])
+        wait_until(sized, lambda: f"client area {seen['geometry']}: not the outer size {OUTER[0]}x{OUTER[1]} less a frame")
+        geometry = seen["geometry"]
         width, height = (int(v) for v in geometry.split("x"))
-        check(OUTER[0] - LARGEST_FRAME[0] <= width <= OUTER[0] and OUTER[1] - LARGEST_FRAME[1] <= height <= OUTER[1],
-              f"client area {geometry}: not the outer size {OUTER[0]}x{OUTER[1]} less a frame")
         start = work / "start.png"
-        screenshot(window, start)
-        # Where the anchors leave everything in place (the readouts, the
-        # lander, the sky with the Earth), the window is the Linux picture.
-        difference = mean_difference(*(crop(p, KEPT, work / f"kept-{p.name}") for p in (start, reference)))
-        check(difference < 0.03, f"the window differs from the Linux picture by {difference:.3f}")
+
+        def drawn():
+            # Where the anchors leave everything in place (the readouts, the
+            # lander, the sky with the Earth), the window is the Linux picture.
+            screenshot(window, start)
+            seen["difference"] = mean_difference(*(crop(p, KEPT, work / f"kept-{p.name}") for p in (start, reference)))
+            return seen["difference"] < 0.03
+        wait_until(drawn, lambda: f"the window differs from the Linux picture by {seen['difference']:.3f}")
+        difference = seen["difference"]
 
         xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
-        time.sleep(3)
         flight = work / "flight.png"
-        screenshot(window, flight)
-        readouts = crop_difference(start, flight, "320x130+25+35")
-        check(readouts > 300, f"readouts did not change ({readouts} pixels)")
-        below = crop_difference(start, flight, "150x10+400+195")
-        check(below > 100, f"lander did not move down ({below} pixels)")
+
+        def flown():
+            # The readouts change and the lander leaves the place it starts
+            # at, whenever the screenshot is taken during the flight.
+            screenshot(window, flight)
+            seen["readouts"] = crop_difference(start, flight, "320x130+25+35")
+            seen["lander"] = crop_difference(start, flight, "191x101+380+100")
+            return seen["readouts"] > 300 and seen["lander"] > 1000
+        wait_until(flown, lambda: f"readouts changed in {seen['readouts']} pixels, the lander's start place in "
+                                  f"{seen['lander']}: the flight does not go on")
 
         subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
         out, err = game.communicate(timeout=60)
