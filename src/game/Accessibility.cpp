@@ -3,8 +3,8 @@
 #include "instruments/Reading.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,8 +2,8 @@
 
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/Fonts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "instruments/TProgBar.h"
 
 #include "instruments/Reading.h"
-#include "platform/Colors.h"
+#include "platform/controls/Colors.h"
 
 #include <QAccessible>
 #include <QEvent>

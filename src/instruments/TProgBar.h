@@ -2,7 +2,7 @@
 
 #include "instruments/TBufferedControl.h"
 
-#include "platform/Colors.h"
+#include "platform/controls/Colors.h"
 
 #include <QColor>
 #include <QPixmap>

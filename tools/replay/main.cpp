@@ -4,8 +4,8 @@
 #include "Replay.h"
 
 #include "game/Unit1.h"
-#include "platform/StandardStreams.h"
-#include "platform/SystemIo.h"
+#include "platform/system/StandardStreams.h"
+#include "platform/system/SystemIo.h"
 
 #include <QApplication>
 
