@@ -1,5 +1,7 @@
 #include "platform/system/DisplayProblems.h"
 
+#include "platform/system/DesktopPlatform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -23,18 +25,11 @@ QString requestedPlatform()
     return env("QT_QPA_PLATFORM").section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
 }
 
-// The platform the toolkit will try: the requested one, or on a desktop
-// that offers only Wayland, Wayland.
+// The platform the toolkit will try: the requested one, or the system's own.
 QString platform()
 {
     const QString requested = requestedPlatform();
-    if (!requested.isEmpty())
-        return requested;
-#ifdef Q_OS_WIN
-    return QStringLiteral("windows"); // the desktop is always there, with no variable naming it
-#endif
-    return env("DISPLAY").isEmpty() && !env("WAYLAND_DISPLAY").isEmpty() ? QStringLiteral("wayland")
-                                                                          : QStringLiteral("xcb");
+    return requested.isEmpty() ? DesktopPlatform::unrequested() : requested;
 }
 
 bool isWayland(const QString &name) { return name.startsWith(QLatin1String("wayland")); }

@@ -1,17 +1,10 @@
 #include "platform/system/Shell.h"
 
+#include "platform/system/Launcher.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QUrl>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <QProcess>
-#include <QStandardPaths>
-
-#include <signal.h>
-#else
-#include <QDesktopServices>
-#endif
 
 namespace {
 
@@ -31,46 +24,19 @@ public:
         if (!m_since.isValid())
             return false;
         const qint64 ms = m_since.elapsed();
-        return ms < kLeastStartingMs || (ms < kMostStartingMs && launcherRunning());
+        return ms < kLeastStartingMs || (ms < kMostStartingMs && Launcher::running(m_pid));
     }
 
     void open(const QUrl &url)
     {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        // The launcher itself rather than QDesktopServices: its process
-        // tells when the desktop has taken the document over.
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            return;
-        QProcess launcher;
-        launcher.setProgram(opener);
-        launcher.setArguments({QString::fromLatin1(url.toEncoded())});
-        launcher.setStandardInputFile(QProcess::nullDevice());
-        launcher.setStandardOutputFile(QProcess::nullDevice());
-        launcher.setStandardErrorFile(QProcess::nullDevice());
         qint64 pid = 0;
-        if (!launcher.startDetached(&pid))
+        if (!Launcher::open(url, &pid))
             return;
         m_pid = pid;
-#else
-        if (!QDesktopServices::openUrl(url))
-            return;
-#endif
         m_since.start();
     }
 
 private:
-    bool launcherRunning() const
-    {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        // Started detached, the launcher is not our child: once it ends,
-        // the system reaps it and the id is gone.
-        return m_pid > 0 && ::kill(static_cast<pid_t>(m_pid), 0) == 0;
-#else
-        return false;
-#endif
-    }
-
     QElapsedTimer m_since;
     qint64 m_pid = 0;
 };

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-#ifdef MONDLANDUNG_X11
-
 #include <QGuiApplication>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
@@ -196,19 +194,3 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
 }
 
 } // namespace X11Window
-
-#else
-
-namespace X11Window {
-
-bool available() { return false; }
-std::optional<QMargins> drawnFrame(WId) { return std::nullopt; }
-std::optional<QMargins> publishedFrame(WId) { return std::nullopt; }
-QSize confirmedSize(WId) { return {}; }
-void requestSize(WId, const QSize &) {}
-bool requestFrameExtents(WId, int) { return false; }
-bool changesWindow(const QByteArray &, const void *, WId) { return false; }
-
-} // namespace X11Window
-
-#endif
