@@ -14,6 +14,7 @@
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TProgressBar.h"
 #include "platform/controls/TTimer.h"
+#include "platform/window/WindowSizeHold.h"
 
 #include <QTimer>
 
@@ -348,5 +349,6 @@ void TForm1::Button3Click(QObject *)
 
 void TForm1::fenstergrosseTimer(QObject *)
 {
-    setOuterSize(kOuterSize.width(), kOuterSize.height());
+    sizeHold().setOuterHeight(kOuterSize.height());
+    sizeHold().setOuterWidth(kOuterSize.width());
 }

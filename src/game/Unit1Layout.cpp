@@ -19,6 +19,7 @@
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TProgressBar.h"
 #include "platform/controls/TTimer.h"
+#include "platform/window/WindowSizeHold.h"
 
 #include <QIcon>
 #include <QPalette>
@@ -42,6 +43,7 @@ void TForm1::loadLayout()
 {
     setCaption(QString::fromUtf8(Planets::kFirst.caption));
     setDesignSize(WindowGeometry::kDesignSize);
+    sizeHold().setDesignFrame(WindowGeometry::designFrame());
     resize(WindowGeometry::kDesignSize);
     setFont(Fonts::tahoma(11));
     QPalette pal = palette();

@@ -1,58 +1,16 @@
 #include "platform/controls/TForm.h"
 
-#include "platform/window/OuterSizeHold.h"
-#include "platform/window/ScaledWindow.h"
 #include "platform/controls/TTimer.h"
-#include "platform/window/X11Window.h"
+#include "platform/window/WindowSizeHold.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QResizeEvent>
-#include <QScreen>
-#include <QWindow>
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
-namespace {
+TForm::TForm(QWidget *parent) : QWidget(parent), m_sizeHold(std::make_unique<WindowSizeHold>(this)) {}
 
-// Waiting for the window manager's frame before the first show.
-constexpr int kFrameWaitMs = 200;
-
-// Where a window of outer size OUTER lies wholly in the free area FREE,
-// as near AT as may be.
-QPoint within(const QRect &free, const QPoint &at, const QSize &outer)
-{
-    return {std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())),
-            std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()))};
-}
-
-// Moves the top-level WINDOW to AT, or as near as keeps its outer size
-// OUTER on its screen's free area: a window that changes scale where it
-// stands could otherwise reach under a panel or off the screen.
-void moveOnScreen(QWidget *window, const QPoint &at, const QSize &outer)
-{
-    const QScreen *on = window->screen();
-    window->move(on ? within(on->availableGeometry(), at, outer) : at);
-}
-
-QSize times(const QSize &size, qreal scale)
-{
-    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
-}
-
-} // namespace
-
-TForm::TForm(QWidget *parent) : QWidget(parent), m_hold(new OuterSizeHold(this))
-{
-    connect(m_hold, &OuterSizeHold::retryDue, this, &TForm::pokeSizeWatch);
-}
-
-TForm::~TForm()
-{
-    delete m_scaled;
-}
+TForm::~TForm() = default;
 
 void TForm::place(QWidget *control, const QRect &stored, Anchors anchors)
 {
@@ -84,110 +42,15 @@ void TForm::applyAnchors(const Anchored &a) const
         a.control->setGeometry(r);
 }
 
-void TForm::setOuterSize(int width, int height)
+void TForm::watchSize(TTimer *timer)
 {
-    if (m_outer != QSize(width, height)) {
-        m_outer = {width, height};
-        checkFit();
-    }
-    if (m_scaled)
-        m_scaled->holdOuterSize(m_outer);
-    else
-        m_hold->hold(m_outer);
+    connect(m_sizeHold.get(), &WindowSizeHold::checkDue, timer, &TTimer::poke);
+    connect(m_sizeHold.get(), &WindowSizeHold::frameKnown, timer, &TTimer::tick);
 }
 
 void TForm::setVisible(bool visible)
 {
-    if (m_scaled || testAttribute(Qt::WA_DontShowOnScreen)) {
-        QWidget::setVisible(visible); // shown through the scaled window
-        return;
-    }
-    if (visible && !m_shownBefore && isWindow() && X11Window::available()) {
-        // The frame known before the window is mapped: right from the
-        // first frame where the window manager tells it in advance.
-        winId();
-        X11Window::requestFrameExtents(internalWinId(), kFrameWaitMs);
-        if (m_sizeWatch)
-            m_sizeWatch->tick();
-    }
-    if (visible)
-        m_shownBefore = true;
-    const qreal scale = visible && isWindow() ? fitScale() : 1.0;
-    if (scale < 1.0)
-        showScaled(scale);
-    else
-        QWidget::setVisible(visible);
-}
-
-// Screens without a player in front of them (offscreen, minimal) keep the
-// design size whatever size they claim.
-qreal TForm::fitScale() const
-{
-    const QString platform = QGuiApplication::platformName();
-    if (m_outer.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return 1.0;
-    const QScreen *on = m_scaled ? m_scaled->screen() : screen();
-    return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
-}
-
-// Scaled down while the screen cannot hold the outer size, back at the
-// design size, in a window of its own again, where it can.
-void TForm::checkFit()
-{
-    const qreal scale = fitScale();
-    if (m_scaled && scale >= 1.0) {
-        const QPoint at = m_scaled->pos();
-        ScaledWindow *view = std::exchange(m_scaled, nullptr);
-        view->release();
-        view->hide();
-        view->deleteLater();
-        moveOnScreen(this, at, m_outer);
-        show();
-        return;
-    }
-    if (m_scaled) {
-        m_scaled->setScale(scale);
-        moveOnScreen(m_scaled, m_scaled->pos(), times(m_outer, scale));
-        return;
-    }
-    if (scale < 1.0 && isWindow() && isVisible())
-        showScaled(scale);
-}
-
-void TForm::showScaled(qreal scale)
-{
-    // Where the window already is, the scaled one takes its place; a
-    // window not shown yet is placed by the desktop.
-    const bool shown = isVisible();
-    const QPoint at = pos();
-    if (shown)
-        QWidget::setVisible(false);
-    m_scaled = new ScaledWindow(this, scale);
-    QWidget::setVisible(true);
-    connect(m_scaled, &ScaledWindow::changed, this, [this] {
-        pokeSizeWatch();
-        if (m_scaled)
-            followScreen(m_scaled->screen());
-        checkFit();
-    });
-    if (shown)
-        moveOnScreen(m_scaled, at, times(m_outer, scale));
-    m_scaled->holdOuterSize(m_outer);
-    m_scaled->show();
-}
-
-void TForm::screenChanged(QScreen *on)
-{
-    followScreen(on);
-    checkFit();
-}
-
-// The screen's free area changes with its mode and with the desktop's
-// panels; the window may then fit, or no longer fit.
-void TForm::followScreen(QScreen *on)
-{
-    if (on)
-        connect(on, &QScreen::availableGeometryChanged, this, &TForm::checkFit, Qt::UniqueConnection);
+    m_sizeHold->setVisible(visible);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -195,34 +58,24 @@ void TForm::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     for (const Anchored &a : std::as_const(m_anchored))
         applyAnchors(a);
-    pokeSizeWatch();
+    m_sizeHold->geometryChanged();
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (isWindow() && windowHandle())
-        connect(windowHandle(), &QWindow::screenChanged, this, &TForm::screenChanged, Qt::UniqueConnection);
-    followScreen(screen());
-    pokeSizeWatch();
+    m_sizeHold->shown();
 }
 
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        pokeSizeWatch();
+        m_sizeHold->geometryChanged();
 }
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    if (X11Window::changesWindow(eventType, message, internalWinId()))
-        pokeSizeWatch();
+    m_sizeHold->nativeEvent(eventType, message);
     return QWidget::nativeEvent(eventType, message, result);
-}
-
-void TForm::pokeSizeWatch()
-{
-    if (m_sizeWatch)
-        m_sizeWatch->poke();
 }

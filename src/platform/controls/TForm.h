@@ -8,13 +8,14 @@
 #include <QVector>
 #include <QWidget>
 
-class OuterSizeHold;
-class QScreen;
-class ScaledWindow;
+#include <memory>
+
 class TTimer;
+class WindowSizeHold;
 
 // The main window base: a caption, a client area laid out for a design
-// size, and anchored controls that follow the client area's edges.
+// size, and anchored controls that follow the client area's edges. Its
+// outer size and its view on small screens are the size hold's.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -25,31 +26,25 @@ public:
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
 
-    // Qt always paints through a back buffer; kept for the layout's sake.
-    bool DoubleBuffered() const { return m_doubleBuffered; }
-    void setDoubleBuffered(bool on) { m_doubleBuffered = on; }
+    // Qt always paints through a back buffer.
+    void setDoubleBuffered(bool) {}
 
-    QSize DesignSize() const { return m_designSize; }
+    // The client size the anchors are measured against.
     void setDesignSize(const QSize &size) { m_designSize = size; }
 
     // Places a control at its stored rectangle and keeps it anchored.
     void place(QWidget *control, const QRect &stored, Anchors anchors = akLeftTop);
 
-    // Outer size, frame and title bar included, as the player sees it:
-    // the frame the desktop draws, never an invisible shadow around it.
-    void setOuterSize(int width, int height);
-
     // The timer is poked whenever the window's geometry, frame or state
-    // changes, and again while a requested size is not confirmed.
-    void watchSize(TTimer *timer) { m_sizeWatch = timer; }
-
-    // Shown scaled down, in a window of its own, while the screen cannot
-    // hold the outer size; null at the design size.
-    ScaledWindow *scaledWindow() const { return m_scaled; }
+    // changes, and again while a requested size is not confirmed; it ticks
+    // at once when the frame is known before the window is first shown.
+    void watchSize(TTimer *timer);
 
     void setVisible(bool visible) override;
 
 protected:
+    WindowSizeHold &sizeHold() { return *m_sizeHold; }
+
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -63,19 +58,9 @@ private:
         Anchors anchors;
     };
     void applyAnchors(const Anchored &a) const;
-    void pokeSizeWatch();
-    void checkFit();
-    void screenChanged(QScreen *on);
-    void followScreen(QScreen *on);
-    void showScaled(qreal scale);
-    qreal fitScale() const;
 
     QVector<Anchored> m_anchored;
-    QSize m_designSize{973, 795};
-    bool m_doubleBuffered = false;
-    bool m_shownBefore = false;
-    TTimer *m_sizeWatch = nullptr;
-    OuterSizeHold *m_hold;
-    QSize m_outer;   // the outer size held, once asked for
-    ScaledWindow *m_scaled = nullptr;
+    QSize m_designSize;
+    // Before the widget itself goes: the scaled view gives it back.
+    std::unique_ptr<WindowSizeHold> m_sizeHold;
 };

@@ -1,6 +1,5 @@
 #include "platform/window/ScaledWindow.h"
 
-#include "platform/window/OuterSizeHold.h"
 #include "platform/window/X11Window.h"
 
 #include <QCloseEvent>
@@ -11,9 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-ScaledWindow::ScaledWindow(QWidget *content, qreal scale) : m_hold(new OuterSizeHold(this)), m_scale(scale)
+ScaledWindow::ScaledWindow(QWidget *content, qreal scale) : m_scale(scale)
 {
-    connect(m_hold, &OuterSizeHold::retryDue, this, &ScaledWindow::changed);
     auto *scene = new QGraphicsScene(this);
     // The proxy clears it; the content given back must end the program
     // when closed, as before.
@@ -56,11 +54,6 @@ void ScaledWindow::setScale(qreal scale)
     setTransform(QTransform::fromScale(scale, scale));
     fitContent();
     emit changed();
-}
-
-void ScaledWindow::holdOuterSize(const QSize &outer)
-{
-    m_hold->hold({int(std::lround(outer.width() * m_scale)), int(std::lround(outer.height() * m_scale))});
 }
 
 QWidget *ScaledWindow::release()

@@ -3,7 +3,6 @@
 #include <QGraphicsView>
 #include <QSize>
 
-class OuterSizeHold;
 class QGraphicsProxyWidget;
 class QWidget;
 
@@ -27,10 +26,6 @@ public:
     qreal scale() const { return m_scale; }
     void setScale(qreal scale);
 
-    // Keeps the outer size, frame included, at OUTER times the scale; the
-    // content gets the client area at its own scale.
-    void holdOuterSize(const QSize &outer);
-
     // Gives the content back as a parentless widget, not shown.
     QWidget *release();
 
@@ -47,7 +42,6 @@ protected:
 private:
     void fitContent();
 
-    OuterSizeHold *m_hold;
     QGraphicsProxyWidget *m_proxy = nullptr;
     qreal m_scale = 1.0;
     bool m_quitOnClose = true;
