@@ -26,11 +26,9 @@ public:
     QColor FontColor() const { return m_pen.color(); }
     void setFontColor(const QColor &color);
 
-    bool AutoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
 
     bool Visible() const { return !isHidden(); }
-    void setVisible(bool visible) override { QWidget::setVisible(visible); }
 
     // A label with a click handler takes clicks; others let them through
     // to what lies beneath.

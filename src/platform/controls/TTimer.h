@@ -17,7 +17,6 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    int Interval() const { return m_timer.interval(); }
     // Milliseconds to the next tick, -1 when none is due.
     int remainingTime() const { return m_timer.remainingTime(); }
 
