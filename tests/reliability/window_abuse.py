@@ -18,21 +18,16 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
-WIDTH, HEIGHT = 989, 833
-DX = WIDTH - 973  # the right-hand column follows the right edge
-BUTTON_OUTLINE = (171, 171, 171)
-# The focused button (Start, at first) wears the outer ring of its focus mark.
-FOCUS_OUTLINE = (10, 50, 110)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
+from xsession import (BUTTON_OUTLINE, BUTTONS, DESIGN, FOCUS_OUTLINE, OUTER, PATIENCE, READOUTS,  # noqa: E402
+                      READOUTS_CHANGED, fail)
+
+WIDTH, HEIGHT = OUTER
+DX = WIDTH - DESIGN[0]  # the right-hand column follows the right edge
 EDGES = (BUTTON_OUTLINE, FOCUS_OUTLINE)
-# Seconds any wait for the game may take: long enough for a loaded machine,
-# so that it only catches a hang.
-PATIENCE = 60.0
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
 
 
 def xdotool(*args, check=True):
@@ -48,43 +43,34 @@ def geometry(window):
     return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-class Shot:
+def shot_of(window):
     """A screenshot of the window's client area as RGB rows."""
-
-    def __init__(self, window):
-        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=120, check=True).stdout
-        # P6 header: magic, width, height, maxval, each followed by blanks.
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            start = pos
-            while not data[pos:pos + 1].isspace():
-                pos += 1
-            fields.append(data[start:pos])
-        pos += 1
-        if fields[0] != b"P6" or fields[3] != b"255":
-            fail("screenshot is no 8-bit PPM: %r" % fields)
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos:]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
-
-    def differing(self, other, x0, y0, x1, y1):
-        return sum(self.pixel(x, y) != other.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
+    try:
+        return xsession.Shot(types.SimpleNamespace(window=str(window), env=None))
+    except xsession.ShotFailed as e:
+        fail("screenshot of the window: %s" % e)
 
 
 def laid_out(window, when):
     """A screenshot with the layout checked, once the game has painted it."""
     deadline = time.time() + PATIENCE
     while True:
-        shot = Shot(window)
+        shot = shot_of(window)
         if time.time() > deadline or check_layout(shot, when, quiet=True):
             check_layout(shot, when)
             return shot
+        time.sleep(0.1)
+
+
+def readouts_changed(window, since, when):
+    """A screenshot whose readouts differ from those of SINCE: the flight goes on."""
+    deadline = time.time() + PATIENCE
+    while True:
+        shot = shot_of(window)
+        if shot.differing(since, *READOUTS) >= READOUTS_CHANGED:
+            return shot
+        if time.time() > deadline:
+            fail("%s: the readouts stopped changing: the flight is not going on" % when)
         time.sleep(0.1)
 
 
@@ -96,15 +82,10 @@ def check_layout(shot, when, quiet=False):
             fail(message)
         return False
     if os.environ.get("MONDLANDUNG_WINDOW_SHOTS"):
-        with open(os.environ["MONDLANDUNG_WINDOW_SHOTS"] + when.replace(" ", "_") + ".ppm", "wb") as f:
-            f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.pixels)
+        shot.save(os.environ["MONDLANDUNG_WINDOW_SHOTS"] + when.replace(" ", "_") + ".ppm")
     if (shot.width, shot.height) != (WIDTH, HEIGHT):
         return wrong("%s: screenshot %dx%d" % (when, shot.width, shot.height))
-    #             left top  width height
-    buttons = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
-               "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
-               "Triebwerk": (703, 402, 233, 56), "Hilfe": (768, 24, 96, 65)}
-    for name, (left, top, width, height) in buttons.items():
+    for name, (left, top, width, height) in BUTTONS.items():
         for x in (left + DX, left + DX + width - 1):
             column = [shot.pixel(x, y) for y in range(top + 8, top + height - 8)]
             if any(p not in EDGES for p in column):
@@ -174,23 +155,13 @@ def main():
             if geometry(window) != (WIDTH, HEIGHT):
                 fail("%s: window stays %dx%d" % (when, *geometry(window)))
 
-        def readouts_changed(since, when):
-            deadline = time.time() + PATIENCE
-            while True:
-                shot = Shot(window)
-                if shot.differing(since, 25, 35, 350, 165) >= 100:
-                    return shot
-                if time.time() > deadline:
-                    fail("%s: the readouts stopped changing: the flight is not going on" % when)
-                time.sleep(0.1)
-
         settle("at start")
         idle = laid_out(window, "at start")
         # The pointer away from every control right after the click, so that
         # no hover effect differs: the game takes both before its first step.
         xdotool("mousemove", "--window", window, 703 + DX + 116, 181 + 28, "click", 1,
                 "mousemove", "--window", window, 620, 300)
-        readouts_changed(idle, "after Start")
+        readouts_changed(window, idle, "after Start")
         before = laid_out(window, "before the storm")
 
         storm(window, count, rng)
@@ -208,7 +179,7 @@ def main():
         changed = after.differing(before, 690, 0, WIDTH, 540) + after.differing(before, 25, 688 + 38, 150, 708 + 38)
         if changed > 50:
             fail("layout differs after the storm in %d pixels" % changed)
-        readouts_changed(after, "after the storm")
+        readouts_changed(window, after, "after the storm")
 
         if proc.poll() is not None:
             fail("the game ended (status %s)" % proc.returncode)

@@ -20,8 +20,8 @@
 #include "ResizeStorm.h"
 
 #include "game/Unit1.h"
-#include "platform/TApplication.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TTimer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
