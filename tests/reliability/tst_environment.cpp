@@ -569,11 +569,12 @@ void TestEnvironment::helpButtonSurvivesItsSurroundings()
     const QString log = tmp.filePath(QStringLiteral("opened.log"));
     if (opener) {
         // Records what it is asked to open, one argument a line; the log
-        // appears whole, so that it is complete once it is there.
+        // appears whole, so that it is complete once it is there (mv by its
+        // full path: PATH holds only this opener).
         QFile script(bin + QStringLiteral("/xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MONDLANDUNG_TEST_OPENLOG.$$\"\n"
-                     "mv \"$MONDLANDUNG_TEST_OPENLOG.$$\" \"$MONDLANDUNG_TEST_OPENLOG\"\n");
+                     "/bin/mv \"$MONDLANDUNG_TEST_OPENLOG.$$\" \"$MONDLANDUNG_TEST_OPENLOG\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }

@@ -22,8 +22,7 @@ import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xsession  # noqa: E402
-from xsession import (BUTTON_OUTLINE, BUTTONS, DESIGN, FOCUS_OUTLINE, OUTER, PATIENCE, READOUTS,  # noqa: E402
-                      READOUTS_CHANGED, fail)
+from xsession import BUTTON_OUTLINE, BUTTONS, DESIGN, FOCUS_OUTLINE, OUTER, PATIENCE, fail  # noqa: E402
 
 WIDTH, HEIGHT = OUTER
 DX = WIDTH - DESIGN[0]  # the right-hand column follows the right edge
@@ -64,14 +63,8 @@ def laid_out(window, when):
 
 def readouts_changed(window, since, when):
     """A screenshot whose readouts differ from those of SINCE: the flight goes on."""
-    deadline = time.time() + PATIENCE
-    while True:
-        shot = shot_of(window)
-        if shot.differing(since, *READOUTS) >= READOUTS_CHANGED:
-            return shot
-        if time.time() > deadline:
-            fail("%s: the readouts stopped changing: the flight is not going on" % when)
-        time.sleep(0.1)
+    seen = types.SimpleNamespace(shot=lambda: xsession.Shot(types.SimpleNamespace(window=str(window), env=None)))
+    return xsession.readouts_changed(seen, since, when)
 
 
 def check_layout(shot, when, quiet=False):
