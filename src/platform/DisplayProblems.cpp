@@ -128,6 +128,11 @@ QString beforeStart()
     return QString();
 }
 
+QString expectedPlatform()
+{
+    return platform();
+}
+
 QString startFailed()
 {
     const QString name = platform();

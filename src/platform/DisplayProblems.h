@@ -11,6 +11,9 @@ namespace DisplayProblems {
 // Before the toolkit starts: what the environment already rules out.
 QString beforeStart();
 
+// The platform module the toolkit will try first ("xcb", "wayland", …).
+QString expectedPlatform();
+
 // The toolkit gave up while connecting: a missing platform module or an
 // unreachable display.
 QString startFailed();
