@@ -17,9 +17,11 @@ constexpr long long kLeastMiB = 200;
 QString tooSmall();
 
 // Threads share the allocator's heaps instead of each reserving an area
-// of its own (64 MiB of address space apiece with glibc). Called before
-// any thread starts.
-void shareHeapsBetweenThreads();
+// of its own (64 MiB of address space apiece with glibc), and under a
+// limit the thread pool keeps to a few workers, whose stacks (8 MiB each)
+// fit beside the game on any number of cores. Called before any thread
+// starts.
+void fitThreads();
 
 // The line for a thread that could not be started.
 inline QString threadCannotStart()

@@ -6,6 +6,6 @@ namespace AddressSpace {
 
 QString tooSmall() { return QString(); }
 
-void shareHeapsBetweenThreads() {}
+void fitThreads() {}
 
 } // namespace AddressSpace

@@ -84,7 +84,7 @@ bool TApplication::Initialize()
             return false;
         }
     }
-    AddressSpace::shareHeapsBetweenThreads();
+    AddressSpace::fitThreads();
     // Without a session bus, the D-Bus library would start one of its own
     // (dbus-launch, dbus-daemon) that outlives the game.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
