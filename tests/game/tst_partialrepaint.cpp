@@ -8,6 +8,7 @@
 #include "instruments/TProgBar.h"
 #include "platform/controls/Fonts.h"
 #include "platform/controls/TButton.h"
+#include "platform/controls/TImage.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TProgressBar.h"
 #include "platform/controls/TTimer.h"
@@ -82,11 +83,20 @@ private:
 };
 
 // Qt's progress bar repaints only once its fill has grown or shrunk by a
-// chunk, so on screen it may lag a little behind its value: left out.
+// chunk, so on screen it may lag a little behind its value: left out, with
+// the device pixels its edges share with neighbours at a fractional ratio.
 QImage withoutFuelBar(const TForm1 &form, QImage image)
 {
-    QPainter(&image).fillRect(form.Treibstoffvorrat->geometry(), Qt::magenta);
+    QPainter(&image).fillRect(form.Treibstoffvorrat->geometry().adjusted(-1, -1, 1, 1), Qt::magenta);
     return image;
+}
+
+// The device pixels of a logical area of a window's picture, with those
+// its edges share with their neighbours.
+QImage part(const QImage &image, const QRect &area)
+{
+    const qreal dpr = image.devicePixelRatio();
+    return image.copy(QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr).toAlignedRect());
 }
 
 // The picture a gauge shows when drawn from nothing at this value.
@@ -115,6 +125,7 @@ private slots:
     void gaugeDrawnStepByStepMatchesDrawnAtOnce();
     void barDrawnStepByStepMatchesDrawnAtOnce();
     void windowDuringAFlightMatchesACompleteRepaint();
+    void destroyedParachuteLeavesNothingBehind();
     void buttonRepaintsItsCaptionAlone();
 };
 
@@ -186,6 +197,33 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
             form.Button2->click(); // the flame goes, the craft falls faster
         if (i % 25 == 0)
             QCOMPARE(withoutFuelBar(form, shown(form)), withoutFuelBar(form, complete(form)));
+    }
+}
+
+// On Mars a parachute opened early breaks at the next step and goes; not
+// a pixel of it may stay on the sky the craft falls through.
+void TestPartialRepaint::destroyedParachuteLeavesNothingBehind()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(shown(form).size(), form.size() * form.devicePixelRatio());
+    form.planetaendern->click();
+    QCOMPARE(form.planet, QStringLiteral("mars"));
+    form.Button1->click();
+    form.Button2->click();
+    for (int i = 0; i < 6; ++i)
+        form.Timer1->tick();
+    form.fallschiermenter->click();
+    QVERIFY(form.fallschirm->Visible());
+    const QRect sky(form.lande->x() - 1, 0, form.lande->width() + 2, form.exlplusion->y());
+    QCOMPARE(part(shown(form), sky), part(complete(form), sky));
+    form.Timer1->tick();
+    QCOMPARE(form.fallschiermenter->Caption(), QStringLiteral("Zerstört"));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(part(shown(form), sky), part(complete(form), sky));
+        form.Timer1->tick();
     }
 }
 

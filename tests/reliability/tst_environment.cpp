@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -91,11 +92,16 @@ QString freeDisplay(int from = 150)
 class Game
 {
 public:
-    Game(const QProcessEnvironment &env, const QString &dir) : m_display(env.value(QStringLiteral("DISPLAY")))
+    // wrapper: a command that runs the game in its own process (prlimit).
+    Game(const QProcessEnvironment &env, const QString &dir, const QStringList &wrapper = {})
+        : m_display(env.value(QStringLiteral("DISPLAY")))
     {
         m_p.setProcessEnvironment(env);
         m_p.setWorkingDirectory(dir);
-        m_p.start(QStringLiteral(MONDLANDUNG_GAME), {});
+        if (wrapper.isEmpty())
+            m_p.start(QStringLiteral(MONDLANDUNG_GAME), {});
+        else
+            m_p.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(MONDLANDUNG_GAME)});
         m_p.waitForStarted();
     }
     ~Game()
@@ -172,6 +178,18 @@ public:
         m_p.terminate();
         m_p.waitForFinished(kPatienceMs);
         return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+    }
+
+    // What the window shows, from the X server.
+    QImage shot()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), m_window, QStringLiteral("png:-")});
+        p.waitForFinished(60'000);
+        return QImage::fromData(p.readAllStandardOutput()).convertToFormat(QImage::Format_RGB32);
     }
 
     QByteArray stderrText() { return m_p.readAllStandardError(); }
@@ -274,6 +292,8 @@ private slots:
     void noReachableDisplayGivesOneLine();
     void unfitScreenIsRefused_data();
     void unfitScreenIsRefused();
+    void hardStartOpensTheWindowOrSaysWhy_data();
+    void hardStartOpensTheWindowOrSaysWhy();
     void lostDisplayGivesOneLine_data();
     void lostDisplayGivesOneLine();
     void noSessionBusLeavesNoHelper();
@@ -434,6 +454,73 @@ void TestEnvironment::unfitScreenIsRefused()
     QCOMPARE(game.process().exitCode(), 1);
     const QByteArray err = game.stderrText();
     QVERIFY2(err.startsWith("mondlandung: " + message.toUtf8()) && err.count('\n') == 1, err.constData());
+}
+
+// A start that is slow or short of memory: the window opens, is drawn and
+// closes, or the game says in one line why it cannot start. Never a black
+// window that waits for ever.
+void TestEnvironment::hardStartOpensTheWindowOrSaysWhy_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("addressSpaceMiB"); // prlimit --as; 0: no limit
+    QTest::addColumn<QString>("message");     // the game's line; empty: the window opens
+
+    QTest::newRow("start-up work longer than the display may take to answer")
+        << QStringList{QStringLiteral("QT_PLUGIN_PATH=" MONDLANDUNG_TEST_PLUGINS),
+                       QStringLiteral("QT_QPA_GENERIC_PLUGINS=slowstart")}
+        << 0 << "";
+    for (const int mib : {200, 300, 450})
+        QTest::addRow("address space of %d MiB", mib) << QStringList() << mib << "";
+    QTest::newRow("address space of 150 MiB")
+        << QStringList() << 150
+        << "Zu wenig Adressraum: das Spiel braucht mindestens 200 MiB, erlaubt sind 150 MiB (ulimit -v).";
+}
+
+void TestEnvironment::hardStartOpensTheWindowOrSaysWhy()
+{
+    if (!haveDisplay())
+        QSKIP("needs an X display and xdotool (run under xvfb-run)");
+    QFETCH(QStringList, changes);
+    QFETCH(int, addressSpaceMiB);
+    QFETCH(QString, message);
+#if defined(__SANITIZE_ADDRESS__)
+    if (addressSpaceMiB > 0)
+        QSKIP("AddressSanitizer reserves more address space than any limit here");
+#endif
+    QStringList wrapper;
+    if (addressSpaceMiB > 0) {
+        if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+            QSKIP("needs prlimit (util-linux)");
+        wrapper = {QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(qint64(addressSpaceMiB) << 20)};
+    }
+    QTemporaryDir dir;
+    Game game(environment(changes << QStringLiteral("-WAYLAND_DISPLAY")), dir.path(), wrapper);
+    if (!message.isEmpty()) {
+        QVERIFY(game.process().waitForFinished(60'000));
+        QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process().exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(game.stderrText()), QStringLiteral("mondlandung: ") + message + QLatin1Char('\n'));
+        return;
+    }
+    QVERIFY(game.waitForWindow());
+    game.clickStart();
+    // Drawn: the picture and the readouts, not a black window. A window
+    // that waits in the toolkit for a thread shows nothing at all.
+    QImage shot;
+    const QDeadlineTimer deadline(60'000);
+    int dark = 0;
+    do {
+        QThread::msleep(200);
+        shot = game.shot();
+        dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 8;
+    } while (!deadline.hasExpired() && (shot.isNull() || dark > shot.width() * shot.height() / 2));
+    QVERIFY(!shot.isNull());
+    QVERIFY2(dark <= shot.width() * shot.height() / 2, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+    QCOMPARE(game.close(), 0);
+    QCOMPARE(game.stderrText(), QByteArray());
 }
 
 // The X server goes away under the running game, idle or in flight: one

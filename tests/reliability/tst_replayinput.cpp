@@ -171,6 +171,12 @@ void TestReplayInput::badScriptsGetOneClearLine_data()
     row("shot to a character device", "shot /dev/full\n", 1, "„/dev/full“ kann nicht geschrieben werden: das ist keine gewöhnliche Datei");
     row("shot with a 10 000 character name", "shot /tmp/" + QByteArray(10'000, 'a') + '\n', 1,
         "„/tmp/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+    row("shot with a name of 300 escapes is quoted short", "shot " + QByteArray(300, '\x1b') + '\n', 1,
+        "„\\x1b\\x1b\\x1b");
+    row("shot with a name of 300 emoji is quoted short", "shot " + QByteArray("\xf0\x9f\x9a\x80").repeated(300) + '\n', 1,
+        "„\xf0\x9f\x9a\x80");
+    row("shot into a folder that takes no new files", "shot /proc/self/mem\n", 1,
+        "„/proc/self/mem“ kann nicht geschrieben werden: in diesem Ordner lassen sich keine Dateien anlegen");
 }
 
 void TestReplayInput::badScriptsGetOneClearLine()
@@ -330,6 +336,21 @@ void TestReplayInput::brokenSurroundingsGetOneClearLine_data()
         << QStringList{"full"};
     QTest::newRow("Windows line end after a shot name writes nothing")
         << "" << "printf 'shot out.png\\r\\n' | $R" << 2 << tool + "Zeile 1: die Zeile endet mit \\x0d" << QStringList();
+    const QString longest(255 - 4, QLatin1Char('n'));
+    QTest::newRow("shot with a name as long as the file system allows")
+        << "" << QStringLiteral("printf 'shot %1.png\\n' | $R").arg(longest) << 0 << QByteArray()
+        << QStringList{longest + QStringLiteral(".png")};
+    QTest::newRow("shot with a name one byte too long")
+        << "" << QStringLiteral("printf 'shot %1n.png\\n' | $R").arg(longest) << 2
+        << tool + "Zeile 1: „" + QByteArray(200, 'n') + "…“ kann nicht geschrieben werden: der Name ist zu lang\n"
+        << QStringList();
+    // The reader closes its end before the tool writes its first dump.
+    QTest::newRow("standard output's reader gone")
+        << "mkfifo ready"
+        << "{ read x <ready; yes dump | head -50; } | { $R; echo $? >status; } | { exec <&-; echo >ready; }; "
+           "rm ready; s=$(cat status); rm status; exit $s"
+        << 3 << tool + "Zeile 1: die Standardausgabe kann nicht geschrieben werden: der Empfänger hat die Verbindung geschlossen"
+        << QStringList();
     QTest::newRow("a bad name leaves the picture before it")
         << "" << "printf 'shot out.png\\n' | $R && printf 'shot out.png \\n' | $R" << 2
         << tool + "Zeile 1: „out.png “" << QStringList{"out.png"};

@@ -28,32 +28,54 @@
 
 namespace {
 
-// A piece of a bad line, fit to quote in the one-line message: cut to a
-// length, control characters written as \xNN and invisible ones as \uNNNN,
-// so that no carriage return, NUL or terminal escape from the script
-// reaches the terminal, and a byte order mark shows.
-QString printable(const QString &s, qsizetype limit = 40)
+// How much of a bad line a message quotes, in bytes of the quoted text
+// as printed (escapes and UTF-8 counted as written): a word such as a
+// command, or a file name. With them every message line stays under
+// 400 bytes, whatever the script holds.
+constexpr qsizetype kQuotedWordBytes = 40;
+constexpr qsizetype kQuotedNameBytes = 200;
+
+// One character as a message shows it: control characters as \xNN and
+// invisible ones as \uNNNN, so that no carriage return, NUL or terminal
+// escape from the script reaches the terminal, and a byte order mark shows.
+QString shownAs(char32_t u)
+{
+    const QChar::Category cat = QChar::category(u);
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+        return QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+    if (cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph
+        || (cat == QChar::Separator_Space && u != ' '))
+        return u > 0xffff ? QStringLiteral("\\U%1").arg(uint(u), 8, 16, QLatin1Char('0')) // invisible: tag characters
+                          : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')); // BOM, bidi marks, odd blanks
+    return QString::fromUcs4(&u, 1);
+}
+
+// A piece of a bad line, fit to quote in the one-line message: each
+// character as shown above, cut with "…" where the next one would take
+// the text beyond `budget` bytes.
+QString printable(const QString &s, qsizetype budget = kQuotedWordBytes)
 {
     QString out;
-    for (const QChar c : s.left(limit)) {
-        const char16_t u = c.unicode();
-        const QChar::Category cat = c.category();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
-            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if (cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph
-                 || (cat == QChar::Separator_Space && u != ' '))
-            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')); // invisible: BOM, bidi marks, odd blanks
-        else
-            out += c;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        // A character beyond the BMP is a pair and stays whole.
+        const bool pair = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        const QString piece = shownAs(pair ? QChar::surrogateToUcs4(s[i], s[i + 1]) : s[i].unicode());
+        const qsizetype size = piece.toUtf8().size();
+        if (bytes + size > budget) {
+            out += QChar(0x2026); // the rest is left out
+            break;
+        }
+        out += piece;
+        bytes += size;
+        i += pair ? 1 : 0;
     }
-    if (s.size() > limit)
-        out += QChar(0x2026); // the rest is left out
     return out;
 }
 
-QString quoted(const QString &s, qsizetype limit = 40)
+QString quoted(const QString &s, qsizetype budget = kQuotedWordBytes)
 {
-    return QChar(0x201e) + printable(s, limit) + QChar(0x201c);
+    return QChar(0x201e) + printable(s, budget) + QChar(0x201c);
 }
 
 // What is wrong with a name for a picture file before anything is written,
@@ -212,6 +234,7 @@ QString Replay::systemReason(int error)
     case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
     case EIO: return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
     case EPIPE: return QStringLiteral("der Empfänger hat die Verbindung geschlossen");
+    case EOPNOTSUPP: return QStringLiteral("in diesem Ordner lassen sich keine Dateien anlegen");
     default: return QStringLiteral("Systemfehler %1").arg(error);
     }
 }
@@ -340,7 +363,7 @@ void Replay::shot(const QString &file, QString &problem)
             reason = systemReason(error);
     }
     if (!reason.isEmpty())
-        problem = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(quoted(file, 200), reason);
+        problem = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(quoted(file, kQuotedNameBytes), reason);
 }
 
 QByteArray Replay::dumpJson(const TForm1 &f)

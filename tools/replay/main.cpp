@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     // become one of the toolkit's files.
     const int closed = SystemIo::reopenClosedStandardStreams();
     SystemIo::reportFileSizeLimitAsError();
+    SystemIo::reportClosedPipeAsError();
     if (argc > 1) {
         std::cerr << "Aufruf: mondlandung-replay < SKRIPT\n";
         return 2;

@@ -1,5 +1,7 @@
 #include "platform/controls/TApplication.h"
 
+#include "platform/system/AddressSpace.h"
+#include "platform/system/DisplayAnswer.h"
 #include "platform/system/DisplayProblems.h"
 #include "platform/system/SystemIo.h"
 #include "platform/system/Translations.h"
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <system_error>
 
 namespace {
 
@@ -25,10 +29,21 @@ void say(const QString &problem)
     std::fflush(stderr);
 }
 
+// Qt's thread pool hands a task to a thread it has just created and waits
+// for it: when that thread could not start, the caller would wait for ever.
+bool isFailedThreadStart(const QString &message)
+{
+    return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
+}
+
 // A player has no use for the toolkit's diagnostics; only its giving up is
 // worth a line, in the player's language.
-void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &)
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
+    if (isFailedThreadStart(message)) {
+        say(AddressSpace::threadCannotStart());
+        std::_Exit(1);
+    }
     if (type != QtFatalMsg)
         return;
     say(phase == Phase::Starting ? DisplayProblems::startFailed() : DisplayProblems::connectionBroke());
@@ -63,20 +78,30 @@ TApplication::~TApplication()
 
 bool TApplication::Initialize()
 {
-    if (const QString problem = DisplayProblems::beforeStart(); !problem.isEmpty()) {
-        say(problem);
-        return false;
+    for (const QString &problem : {AddressSpace::tooSmall(), DisplayProblems::beforeStart()}) {
+        if (!problem.isEmpty()) {
+            say(problem);
+            return false;
+        }
     }
+    AddressSpace::fitThreads();
     // Without a session bus, the D-Bus library would start one of its own
     // (dbus-launch, dbus-daemon) that outlives the game.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    {
-        // A display that takes the connection and never answers would hold
-        // the start for ever.
+    // A display that takes the connection and never answers would hold the
+    // start for ever. Only its answer is timed: the toolkit's own start-up
+    // work takes seconds on a slow machine or under valgrind.
+    std::unique_ptr<DisplayAnswer> answered;
+    try {
         const Watchdog answer(DisplayProblems::kAnswerMilliseconds, line(DisplayProblems::noAnswer()));
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        answered = std::make_unique<DisplayAnswer>(DisplayProblems::expectedPlatform());
+    } catch (const std::system_error &) { // the watchdog's thread
+        say(AddressSpace::threadCannotStart());
+        return false;
     }
+    m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    answered.reset();
     Translations::installGerman(*m_app);
     if (const QString problem = DisplayProblems::unfitScreen(QGuiApplication::primaryScreen()); !problem.isEmpty()) {
         say(problem);

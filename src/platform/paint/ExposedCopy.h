@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <cmath>
 #include <type_traits>
 
 // Copies the exposed rectangles of an opaque picture of the painter's own
@@ -19,6 +20,22 @@
 // clip, an opacity or a mode of its own, or a painter that does not paint
 // into an image alone.
 bool copyOpaqueRows(QPainter &painter, const QRegion &exposed, const QImage &picture);
+
+// At a fractional pixel ratio a device pixel on the edge of a logical
+// rectangle belongs partly to its neighbour: Qt may repaint it with either,
+// while a clip to the logical rectangle alone leaves it out, and a sprite
+// that went away stays there as a line. Grown by a logical pixel, the
+// exposed area reaches every device pixel of the repaint (the paint
+// event's own clip keeps the rest); at a whole ratio it is as given.
+inline QRegion withSharedPixels(const QRegion &exposed, qreal dpr)
+{
+    if (dpr == std::floor(dpr))
+        return exposed;
+    QRegion grown;
+    for (const QRect &r : exposed)
+        grown += r.adjusted(-1, -1, 1, 1);
+    return grown;
+}
 
 // Copies the exposed area of a widget from a picture of the widget's own
 // size (at its pixel ratio). Rectangle by rectangle, each clipped to
@@ -38,7 +55,7 @@ void copyExposed(QPainter &painter, const QRegion &exposed, const Picture &pictu
             return;
     }
     const qreal dpr = picture.devicePixelRatio();
-    for (const QRect &r : exposed) {
+    for (const QRect &r : withSharedPixels(exposed, dpr)) {
         painter.setClipRect(r);
         const QRectF source(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr);
         if constexpr (std::is_same_v<Picture, QImage>)
@@ -58,7 +75,7 @@ inline void scaleExposed(QPainter &painter, const QRegion &exposed, const QImage
         return;
     const qreal sx = qreal(picture.width()) / target.width();
     const qreal sy = qreal(picture.height()) / target.height();
-    for (const QRect &exposedRect : exposed) {
+    for (const QRect &exposedRect : withSharedPixels(exposed, painter.device()->devicePixelRatioF())) {
         const QRect r = exposedRect & target;
         if (r.isEmpty())
             continue;

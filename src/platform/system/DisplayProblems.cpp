@@ -123,6 +123,11 @@ QString beforeStart()
     return QString();
 }
 
+QString expectedPlatform()
+{
+    return platform();
+}
+
 QString startFailed()
 {
     const QString name = platform();

@@ -11,6 +11,9 @@ namespace DisplayProblems {
 // Before the toolkit starts: what the environment already rules out.
 QString beforeStart();
 
+// The platform module the toolkit will try first ("xcb", "wayland", …).
+QString expectedPlatform();
+
 // The toolkit gave up while connecting: a missing platform module or an
 // unreachable display.
 QString startFailed();
@@ -19,10 +22,11 @@ QString startFailed();
 QString connectionBroke();
 
 // The display accepted the connection and then did not answer within
-// kAnswerMilliseconds: long enough for the toolkit's start on a loaded
-// machine, which can take well over 5 s there.
+// kAnswerMilliseconds. Only the display's own answer is timed, not the
+// toolkit's start; the bound still leaves room for a display that starts on
+// its first connection (weston's XWayland) on a loaded machine.
 QString noAnswer();
-constexpr int kAnswerMilliseconds = 30'000;
+constexpr int kAnswerMilliseconds = 15'000;
 
 // A screen the window cannot be drawn on: too few colours, or a scale
 // factor the layout breaks at.

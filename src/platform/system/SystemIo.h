@@ -4,8 +4,8 @@
 #include <QString>
 
 // The few operating-system calls the programs make beyond Qt: standard
-// streams that were closed at start, the file-size limit, and writing a
-// file so that it is either whole or not there at all.
+// streams that were closed at start, the file-size limit and closed pipes,
+// and writing a file so that it is either whole or not there at all.
 namespace SystemIo {
 
 enum Stream { StandardInput = 1, StandardOutput = 2, StandardError = 4 };
@@ -20,9 +20,14 @@ int reopenClosedStandardStreams();
 // program with SIGXFSZ.
 void reportFileSizeLimitAsError();
 
+// Writes to a pipe whose reader has gone fail with EPIPE instead of
+// killing the program with SIGPIPE.
+void reportClosedPipeAsError();
+
 // Writes data to a temporary file beside path and renames it over path.
-// Returns 0, or the errno value of the step that failed; on failure no
-// temporary file is left and path is untouched.
+// Returns 0, or the errno value of the step that failed (EOPNOTSUPP: the
+// folder takes no new files); on failure no temporary file is left and
+// path is untouched.
 int writeFileReplacing(const QString &path, const QByteArray &data);
 
 } // namespace SystemIo

@@ -38,6 +38,8 @@ int reopenClosedStandardStreams() { return 0; }
 
 void reportFileSizeLimitAsError() {}
 
+void reportClosedPipeAsError() {}
+
 int writeFileReplacing(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
