@@ -18,6 +18,9 @@ QString startFailed();
 // The connection to a display that answered at first is gone.
 QString connectionBroke();
 
+// The game's window was destroyed by another program.
+QString windowDestroyed();
+
 // The display accepted the connection and then did not answer within
 // kAnswerMilliseconds.
 QString noAnswer();

@@ -14,6 +14,9 @@ namespace {
 // all; every new size of the window starts them anew.
 constexpr int kFirstRetryMs = 50;
 constexpr int kLastRetryMs = 3200;
+// While the pointer holds a button down, a drag may be going on: the size
+// is asked for once it is let go, which is looked for at this pace.
+constexpr int kHeldPollMs = 50;
 
 QSize scaled(const QSize &size, qreal ratio)
 {
@@ -42,7 +45,9 @@ QMargins OuterSizeHold::frameOf(const QWidget *window)
     if (X11Window::available() && id) {
         // Before the window is mapped only a frame published in advance
         // is known; the window manager has not put it in its frame yet.
-        const auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        if (!drawn && X11Window::frameless(id))
+            drawn = QMargins(); // nobody will frame it: mapped at the outer size
         return drawn ? *drawn / window->devicePixelRatioF() : kDesignFrame;
     }
     // The frame from the platform window itself: frameGeometry() and
@@ -75,6 +80,12 @@ void OuterSizeHold::holdX11(const QSize &outer)
         m_unconfirmed.stop();
         m_retryDelay = 0;
         m_refused = QSize();
+        return;
+    }
+    // The desktop's drag decides while it lasts; the size is asked for
+    // from where the drag leaves the window, which keeps its top-left.
+    if (X11Window::pointerHeld(id)) {
+        m_unconfirmed.start(kHeldPollMs);
         return;
     }
     // Asked already from this very size: the desktop refused or has not

@@ -2,6 +2,7 @@
 
 #include "platform/DisplayProblems.h"
 #include "platform/SystemIo.h"
+#include "platform/TForm.h"
 #include "platform/Translations.h"
 #include "platform/Watchdog.h"
 
@@ -89,6 +90,13 @@ bool TApplication::Initialize()
 
 int TApplication::Run()
 {
+    if (auto *form = qobject_cast<TForm *>(m_mainForm.get())) {
+        // Left without a window, the game could neither be seen nor closed.
+        QObject::connect(form, &TForm::windowLost, m_app.get(), [this] {
+            say(DisplayProblems::windowDestroyed());
+            m_app->exit(1);
+        });
+    }
     if (m_mainForm)
         m_mainForm->show();
     const int status = m_app->exec();

@@ -28,13 +28,35 @@ QPoint within(const QRect &free, const QPoint &at, const QSize &outer)
             std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()))};
 }
 
-// Moves the top-level WINDOW to AT, or as near as keeps its outer size
-// OUTER on its screen's free area: a window that changes scale where it
-// stands could otherwise reach under a panel or off the screen.
-void moveOnScreen(QWidget *window, const QPoint &at, const QSize &outer)
+// The screen under the middle of a window of outer size OUTER at AT. Qt
+// learns a moved window's screen only some time after the move: a window
+// scaled for one screen and placed by Qt's stale idea on another could then
+// be scaled back, and again, for ever.
+QScreen *screenUnder(const QPoint &at, const QSize &outer, QScreen *otherwise)
 {
-    const QScreen *on = window->screen();
+    QScreen *on = QGuiApplication::screenAt(QRect(at, outer).center());
+    return on ? on : otherwise;
+}
+
+// Moves the top-level WINDOW to AT, or as near as keeps its outer size
+// OUTER on the free area of the screen ON: a window that changes scale
+// where it stands could otherwise reach under a panel or off the screen,
+// or onto a screen it was not sized for.
+void moveOnScreen(QWidget *window, QScreen *on, const QPoint &at, const QSize &outer)
+{
+    if (on && window->screen() != on)
+        window->setScreen(on);
     window->move(on ? within(on->availableGeometry(), at, outer) : at);
+}
+
+// The frame known before WINDOW is mapped: right from the first frame
+// where the window manager tells it in advance.
+void askFrameAhead(QWidget *window)
+{
+    if (!X11Window::available())
+        return;
+    window->winId();
+    X11Window::requestFrameExtents(window->internalWinId(), kFrameWaitMs);
 }
 
 QSize times(const QSize &size, qreal scale)
@@ -103,58 +125,66 @@ void TForm::setVisible(bool visible)
         return;
     }
     if (visible && !m_shownBefore && isWindow() && X11Window::available()) {
-        // The frame known before the window is mapped: right from the
-        // first frame where the window manager tells it in advance.
-        winId();
-        X11Window::requestFrameExtents(internalWinId(), kFrameWaitMs);
+        askFrameAhead(this);
         if (m_sizeWatch)
             m_sizeWatch->tick();
     }
     if (visible)
         m_shownBefore = true;
-    const qreal scale = visible && isWindow() ? fitScale() : 1.0;
+    const qreal scale = visible && isWindow() ? fitScale(screen()) : 1.0;
     if (scale < 1.0)
-        showScaled(scale);
+        showScaled(scale, screen());
     else
         QWidget::setVisible(visible);
 }
 
 // Screens without a player in front of them (offscreen, minimal) keep the
 // design size whatever size they claim.
-qreal TForm::fitScale() const
+qreal TForm::fitScale(const QScreen *on) const
 {
     const QString platform = QGuiApplication::platformName();
     if (m_outer.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return 1.0;
-    const QScreen *on = m_scaled ? m_scaled->screen() : screen();
     return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
 }
 
-// Scaled down while the screen cannot hold the outer size, back at the
-// design size, in a window of its own again, where it can.
+// The screen the window stands on, as far as its place tells.
+QScreen *TForm::shownOn() const
+{
+    const QWidget *window = m_scaled ? static_cast<const QWidget *>(m_scaled) : this;
+    if (!window->isVisible())
+        return window->screen();
+    return screenUnder(window->pos(), window->frameGeometry().size(), window->screen());
+}
+
+// Scaled down while the screen under the window cannot hold the outer
+// size, back at the design size, in a window of its own again, where it
+// can. Each new window is placed wholly on the screen it was sized for, so
+// that it stands where the choice was made and the choice holds.
 void TForm::checkFit()
 {
-    const qreal scale = fitScale();
+    QScreen *on = shownOn();
+    const qreal scale = fitScale(on);
     if (m_scaled && scale >= 1.0) {
         const QPoint at = m_scaled->pos();
         ScaledWindow *view = std::exchange(m_scaled, nullptr);
         view->release();
         view->hide();
         view->deleteLater();
-        moveOnScreen(this, at, m_outer);
+        moveOnScreen(this, on, at, m_outer);
         show();
         return;
     }
     if (m_scaled) {
         m_scaled->setScale(scale);
-        moveOnScreen(m_scaled, m_scaled->pos(), times(m_outer, scale));
+        moveOnScreen(m_scaled, on, m_scaled->pos(), times(m_outer, scale));
         return;
     }
     if (scale < 1.0 && isWindow() && isVisible())
-        showScaled(scale);
+        showScaled(scale, on);
 }
 
-void TForm::showScaled(qreal scale)
+void TForm::showScaled(qreal scale, QScreen *on)
 {
     // Where the window already is, the scaled one takes its place; a
     // window not shown yet is placed by the desktop.
@@ -164,6 +194,7 @@ void TForm::showScaled(qreal scale)
         QWidget::setVisible(false);
     m_scaled = new ScaledWindow(this, scale);
     QWidget::setVisible(true);
+    connect(m_scaled, &ScaledWindow::lost, this, &TForm::windowLost);
     connect(m_scaled, &ScaledWindow::changed, this, [this] {
         pokeSizeWatch();
         if (m_scaled)
@@ -171,7 +202,10 @@ void TForm::showScaled(qreal scale)
         checkFit();
     });
     if (shown)
-        moveOnScreen(m_scaled, at, times(m_outer, scale));
+        moveOnScreen(m_scaled, on, at, times(m_outer, scale));
+    else if (on)
+        m_scaled->setScreen(on);
+    askFrameAhead(m_scaled);
     m_scaled->holdOuterSize(m_outer);
     m_scaled->show();
 }
@@ -218,6 +252,8 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
 {
     if (X11Window::changesWindow(eventType, message, internalWinId()))
         pokeSizeWatch();
+    if (X11Window::destroyed(eventType, message, internalWinId()))
+        emit windowLost();
     return QWidget::nativeEvent(eventType, message, result);
 }
 

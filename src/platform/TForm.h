@@ -49,6 +49,11 @@ public:
 
     void setVisible(bool visible) override;
 
+signals:
+    // Another program destroyed the window (or its scaled view): there is
+    // nothing left to show the game in.
+    void windowLost();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -67,8 +72,9 @@ private:
     void checkFit();
     void screenChanged(QScreen *on);
     void followScreen(QScreen *on);
-    void showScaled(qreal scale);
-    qreal fitScale() const;
+    void showScaled(qreal scale, QScreen *on);
+    qreal fitScale(const QScreen *on) const;
+    QScreen *shownOn() const;
 
     QVector<Anchored> m_anchored;
     QSize m_designSize{973, 795};
