@@ -191,7 +191,8 @@ class Game:
             if not self.window:
                 time.sleep(0.05)
         if not self.window:
-            fail("no window (game status %s)" % self.proc.poll())
+            with open(self.err, "rb") as err:
+                fail("no window (game status %s, stderr %r)" % (self.proc.poll(), err.read()[:500]))
 
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
