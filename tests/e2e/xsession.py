@@ -59,12 +59,15 @@ def run(*args, env=None, check=True):
 class Display:
     """An Xvfb server on a free display number, and what runs on it."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, screens=1):
         self.work = tempfile.mkdtemp(prefix="mondlandung-x-")
         self.children = []
         self.games = []  # killed on close if still running
         read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+        layout = []
+        for number in range(screens):
+            layout += ["-screen", str(number), "%dx%dx24" % (width, height)]
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), *layout,
                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
                                      stderr=subprocess.DEVNULL)
         os.close(write)
@@ -125,20 +128,33 @@ def wait_for(ready, failure, bound=PATIENCE, pause=0.05):
         time.sleep(pause)
 
 
+WM_COMMANDS = {"openbox": ["openbox", "--sm-disable"],
+               "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
+               "icewm": ["icewm"],
+               "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"],
+               "fluxbox": ["fluxbox"],
+               "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]}
+
+
+def need_window_manager(name):
+    """Skips when the window manager NAME or a tool the checks use is missing."""
+    programs = [word for word in WM_COMMANDS[name] if not word.startswith("-")]
+    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
+
+
 def window_manager(name, width=1600, height=1200):
     """A Display with the window manager NAME running on it."""
-    commands = {"openbox": ["openbox", "--sm-disable"],
-                "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
-                "icewm": ["icewm"],
-                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"],
-                "fluxbox": ["fluxbox"],
-                "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]}
-    programs = [word for word in commands[name] if not word.startswith("-")]
-    need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
+    need_window_manager(name)
     display = Display(width, height)
-    display.start(commands[name], log=name + ".log")
-    display.wait_for_wm(name)
+    start_window_manager(display, name)
     return display
+
+
+def start_window_manager(display, name):
+    """Starts the window manager NAME on DISPLAY and waits for it; its process."""
+    wm = display.start(WM_COMMANDS[name], log=name + ".log")
+    display.wait_for_wm(name)
+    return wm
 
 
 def weston(width=1800, height=1400):
@@ -193,7 +209,8 @@ class Game:
             if not self.window:
                 time.sleep(0.05)
         if not self.window:
-            fail("no window (game status %s)" % self.proc.poll())
+            with open(self.err, "rb") as err:
+                fail("no window (game status %s, stderr %r)" % (self.proc.poll(), err.read()[:500]))
         # The size it is mapped with: what the player sees first, whenever
         # the desktop gets round to publishing its frame.
         self.first_client = self.client()

@@ -314,7 +314,7 @@ void TestEnvironment::noReachableDisplayGivesOneLine_data()
     const QString noDisplaySet = QStringLiteral("Keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).");
     const QString noWaylandSet = ifWayland(QStringLiteral("Keine Wayland-Anzeige gefunden (WAYLAND_DISPLAY ist nicht gesetzt)."));
     const QString unreachable = QStringLiteral("Die grafische Anzeige „%1“ ist nicht erreichbar.");
-    const QString silent = QStringLiteral("Die grafische Anzeige „%1“ antwortet nicht (30 Sekunden gewartet).");
+    const QString silent = QStringLiteral("Die grafische Anzeige „%1“ antwortet nicht (15 Sekunden gewartet).");
     const QString noPicture = QStringLiteral("Mit QT_QPA_PLATFORM=%1 zeigt das Spiel kein Fenster; es braucht X11 oder Wayland.");
     const QString runtimeDir = QDir::tempPath();
     const QStringList none = {QStringLiteral("-DISPLAY"), QStringLiteral("-WAYLAND_DISPLAY")};

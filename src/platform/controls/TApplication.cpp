@@ -1,5 +1,6 @@
 #include "platform/controls/TApplication.h"
 
+#include "platform/controls/TForm.h"
 #include "platform/system/AddressSpace.h"
 #include "platform/system/DisplayAnswer.h"
 #include "platform/system/DisplayProblems.h"
@@ -114,6 +115,13 @@ bool TApplication::Initialize()
 
 int TApplication::Run()
 {
+    if (auto *form = qobject_cast<TForm *>(m_mainForm.get())) {
+        // Left without a window, the game could neither be seen nor closed.
+        QObject::connect(form, &TForm::windowLost, m_app.get(), [this] {
+            say(DisplayProblems::windowDestroyed());
+            m_app->exit(1);
+        });
+    }
     if (m_mainForm)
         m_mainForm->show();
     const int status = m_app->exec();

@@ -7,8 +7,8 @@
 
 // The application object: initialises the toolkit, creates the main window
 // and runs the message loop until that window is closed. A window that
-// cannot be shown, or a display that is lost, ends the program with one
-// German line on stderr and status 1.
+// cannot be shown, a display that is lost, or a window destroyed by another
+// program ends the program with one German line on stderr and status 1.
 class TApplication
 {
 public:

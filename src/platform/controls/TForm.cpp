@@ -8,7 +8,10 @@
 
 #include <utility>
 
-TForm::TForm(QWidget *parent) : QWidget(parent), m_sizeHold(std::make_unique<WindowSizeHold>(this)) {}
+TForm::TForm(QWidget *parent) : QWidget(parent), m_sizeHold(std::make_unique<WindowSizeHold>(this))
+{
+    connect(m_sizeHold.get(), &WindowSizeHold::windowLost, this, &TForm::windowLost);
+}
 
 TForm::~TForm() = default;
 

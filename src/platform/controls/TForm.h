@@ -42,6 +42,11 @@ public:
 
     void setVisible(bool visible) override;
 
+signals:
+    // Another program destroyed the window (or its scaled view): there is
+    // nothing left to show the game in.
+    void windowLost();
+
 protected:
     WindowSizeHold &sizeHold() { return *m_sizeHold; }
 

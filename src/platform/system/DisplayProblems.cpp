@@ -142,6 +142,11 @@ QString connectionBroke()
     return QStringLiteral("Die Verbindung zur grafischen Anzeige %1 ist abgebrochen.").arg(quoted(displayName(name)));
 }
 
+QString windowDestroyed()
+{
+    return QStringLiteral("Das Spielfenster wurde von einem anderen Programm zerstört.");
+}
+
 QString noAnswer()
 {
     return QStringLiteral("Die grafische Anzeige %1 antwortet nicht (%2 Sekunden gewartet).")

@@ -21,6 +21,9 @@ QString startFailed();
 // The connection to a display that answered at first is gone.
 QString connectionBroke();
 
+// The game's window was destroyed by another program.
+QString windowDestroyed();
+
 // The display accepted the connection and then did not answer within
 // kAnswerMilliseconds. Only the display's own answer is timed, not the
 // toolkit's start; the bound still leaves room for a display that starts on

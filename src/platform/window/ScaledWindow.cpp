@@ -111,5 +111,7 @@ bool ScaledWindow::nativeEvent(const QByteArray &eventType, void *message, qintp
 {
     if (X11Window::changesWindow(eventType, message, internalWinId()))
         emit changed();
+    if (X11Window::destroyed(eventType, message, internalWinId()))
+        emit lost();
     return QGraphicsView::nativeEvent(eventType, message, result);
 }

@@ -32,6 +32,8 @@ public:
 signals:
     // The window's geometry, frame, state or screen changed.
     void changed();
+    // Another program destroyed the window.
+    void lost();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

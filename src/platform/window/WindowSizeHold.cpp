@@ -20,6 +20,9 @@ constexpr int kFrameWaitMs = 200;
 // all; every new size of the window starts them anew.
 constexpr int kFirstRetryMs = 50;
 constexpr int kLastRetryMs = 3200;
+// While the pointer holds a button down, a drag may be going on: the size
+// is asked for once it is let go, which is looked for at this pace.
+constexpr int kHeldPollMs = 50;
 
 QSize times(const QSize &size, qreal scale)
 {
@@ -39,13 +42,35 @@ QPoint within(const QRect &free, const QPoint &at, const QSize &outer)
             std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()))};
 }
 
-// Moves the top-level WINDOW to AT, or as near as keeps its outer size
-// OUTER on its screen's free area: a window that changes scale where it
-// stands could otherwise reach under a panel or off the screen.
-void moveOnScreen(QWidget *window, const QPoint &at, const QSize &outer)
+// The screen under the middle of a window of outer size OUTER at AT. Qt
+// learns a moved window's screen only some time after the move: a window
+// scaled for one screen and placed by Qt's stale idea on another could then
+// be scaled back, and again, for ever.
+QScreen *screenUnder(const QPoint &at, const QSize &outer, QScreen *otherwise)
 {
-    const QScreen *on = window->screen();
+    QScreen *on = QGuiApplication::screenAt(QRect(at, outer).center());
+    return on ? on : otherwise;
+}
+
+// Moves the top-level WINDOW to AT, or as near as keeps its outer size
+// OUTER on the free area of the screen ON: a window that changes scale
+// where it stands could otherwise reach under a panel or off the screen,
+// or onto a screen it was not sized for.
+void moveOnScreen(QWidget *window, QScreen *on, const QPoint &at, const QSize &outer)
+{
+    if (on && window->screen() != on)
+        window->setScreen(on);
     window->move(on ? within(on->availableGeometry(), at, outer) : at);
+}
+
+// The frame known before WINDOW is mapped: right from the first frame
+// where the window manager tells it in advance.
+void askFrameAhead(QWidget *window)
+{
+    if (!X11Window::available())
+        return;
+    window->winId();
+    X11Window::requestFrameExtents(window->internalWinId(), kFrameWaitMs);
 }
 
 } // namespace
@@ -94,7 +119,9 @@ QMargins WindowSizeHold::frameOf(const QWidget *window) const
     if (X11Window::available() && id) {
         // Before the window is mapped only a frame published in advance
         // is known; the window manager has not put it in its frame yet.
-        const auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        if (!drawn && X11Window::frameless(id))
+            drawn = QMargins(); // nobody will frame it: mapped at the outer size
         return drawn ? *drawn / window->devicePixelRatioF() : m_designFrame;
     }
     // The frame from the platform window itself: frameGeometry() and
@@ -125,6 +152,12 @@ void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
     const QSize have = X11Window::confirmedSize(id);
     if (have == want) {
         forgetRequests();
+        return;
+    }
+    // The desktop's drag decides while it lasts; the size is asked for
+    // from where the drag leaves the window, which keeps its top-left.
+    if (X11Window::pointerHeld(id)) {
+        m_unconfirmed.start(kHeldPollMs);
         return;
     }
     // Asked already from this very size: the desktop refused or has not
@@ -160,37 +193,45 @@ void WindowSizeHold::setVisible(bool visible)
         return;
     }
     if (visible && !m_shownBefore && m_window->isWindow() && X11Window::available()) {
-        // The frame known before the window is mapped: right from the
-        // first frame where the window manager tells it in advance.
-        m_window->winId();
-        X11Window::requestFrameExtents(m_window->internalWinId(), kFrameWaitMs);
+        askFrameAhead(m_window);
         emit frameKnown();
     }
     if (visible)
         m_shownBefore = true;
-    const qreal scale = visible && m_window->isWindow() ? fitScale() : 1.0;
+    const qreal scale = visible && m_window->isWindow() ? fitScale(m_window->screen()) : 1.0;
     if (scale < 1.0)
-        showScaled(scale);
+        showScaled(scale, m_window->screen());
     else
         m_window->QWidget::setVisible(visible);
 }
 
 // Screens without a player in front of them (offscreen, minimal) keep the
 // design size whatever size they claim.
-qreal WindowSizeHold::fitScale() const
+qreal WindowSizeHold::fitScale(const QScreen *on) const
 {
     const QString platform = QGuiApplication::platformName();
     if (m_outer.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return 1.0;
-    const QScreen *on = m_scaled ? m_scaled->screen() : m_window->screen();
     return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
 }
 
-// Scaled down while the screen cannot hold the outer size, back at the
-// design size, in a window of its own again, where it can.
+// The screen the window stands on, as far as its place tells.
+QScreen *WindowSizeHold::shownOn() const
+{
+    const QWidget *window = m_scaled ? static_cast<const QWidget *>(m_scaled) : m_window;
+    if (!window->isVisible())
+        return window->screen();
+    return screenUnder(window->pos(), window->frameGeometry().size(), window->screen());
+}
+
+// Scaled down while the screen under the window cannot hold the outer
+// size, back at the design size, in a window of its own again, where it
+// can. Each new window is placed wholly on the screen it was sized for, so
+// that it stands where the choice was made and the choice holds.
 void WindowSizeHold::checkFit()
 {
-    const qreal scale = fitScale();
+    QScreen *on = shownOn();
+    const qreal scale = fitScale(on);
     if (m_scaled && scale >= 1.0) {
         const QPoint at = m_scaled->pos();
         ScaledWindow *view = std::exchange(m_scaled, nullptr);
@@ -198,20 +239,20 @@ void WindowSizeHold::checkFit()
         view->release();
         view->hide();
         view->deleteLater();
-        moveOnScreen(m_window, at, m_outer);
+        moveOnScreen(m_window, on, at, m_outer);
         m_window->show();
         return;
     }
     if (m_scaled) {
         m_scaled->setScale(scale);
-        moveOnScreen(m_scaled, m_scaled->pos(), times(m_outer, scale));
+        moveOnScreen(m_scaled, on, m_scaled->pos(), times(m_outer, scale));
         return;
     }
     if (scale < 1.0 && m_window->isWindow() && m_window->isVisible())
-        showScaled(scale);
+        showScaled(scale, on);
 }
 
-void WindowSizeHold::showScaled(qreal scale)
+void WindowSizeHold::showScaled(qreal scale, QScreen *on)
 {
     // Where the window already is, the scaled one takes its place; a
     // window not shown yet is placed by the desktop.
@@ -222,6 +263,7 @@ void WindowSizeHold::showScaled(qreal scale)
     m_scaled = new ScaledWindow(m_window, scale);
     forgetRequests();
     m_window->QWidget::setVisible(true);
+    connect(m_scaled, &ScaledWindow::lost, this, &WindowSizeHold::windowLost);
     connect(m_scaled, &ScaledWindow::changed, this, [this] {
         emit checkDue();
         if (m_scaled)
@@ -229,7 +271,10 @@ void WindowSizeHold::showScaled(qreal scale)
         checkFit();
     });
     if (shown)
-        moveOnScreen(m_scaled, at, times(m_outer, scale));
+        moveOnScreen(m_scaled, on, at, times(m_outer, scale));
+    else if (on)
+        m_scaled->setScreen(on);
+    askFrameAhead(m_scaled);
     hold(m_scaled, times(m_outer, scale));
     m_scaled->show();
 }
@@ -266,4 +311,6 @@ void WindowSizeHold::nativeEvent(const QByteArray &eventType, void *message)
 {
     if (X11Window::changesWindow(eventType, message, m_window->internalWinId()))
         emit checkDue();
+    if (X11Window::destroyed(eventType, message, m_window->internalWinId()))
+        emit windowLost();
 }

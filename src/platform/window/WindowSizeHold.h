@@ -52,6 +52,8 @@ signals:
     void checkDue();
     // The frame is known before the window is first mapped: hold it now.
     void frameKnown();
+    // Another program destroyed the window (or its scaled view).
+    void windowLost();
 
 private:
     void setOuterSize(const QSize &outer);
@@ -59,9 +61,10 @@ private:
     void holdX11(QWidget *window, const QSize &outer);
     void forgetRequests();
     QMargins frameOf(const QWidget *window) const;
-    qreal fitScale() const;
+    qreal fitScale(const QScreen *on) const;
+    QScreen *shownOn() const;
     void checkFit();
-    void showScaled(qreal scale);
+    void showScaled(qreal scale, QScreen *on);
     void screenChanged(QScreen *on);
     void followScreen(QScreen *on);
 

@@ -19,12 +19,17 @@ bool available();
 
 // The frame the window manager draws around WINDOW: its published frame
 // extents, or where it publishes none, the offsets inside the frame window
-// it put the window in. Empty when the frame window may hold an invisible
-// shadow, so that the drawn frame cannot be told.
+// it put the window in, less a shadow of known width. Empty when the frame
+// window may hold an invisible shadow, so that the drawn frame cannot be
+// told. No frame at all while no window manager runs on WINDOW's screen.
 std::optional<QMargins> drawnFrame(WId window);
 
-// The frame extents the window manager has published for WINDOW.
+// The frame extents the running window manager has published for WINDOW.
 std::optional<QMargins> publishedFrame(WId window);
+
+// Whether no window manager runs on WINDOW's screen, so that nobody will
+// draw a frame around it.
+bool frameless(WId window);
 
 // The size the X server has for WINDOW now.
 QSize confirmedSize(WId window);
@@ -38,5 +43,13 @@ bool requestFrameExtents(WId window, int timeoutMs);
 
 // Whether a native event changes WINDOW's geometry, frame or state.
 bool changesWindow(const QByteArray &eventType, const void *message, WId window);
+
+// Whether a mouse button is held down on WINDOW's screen: while the window
+// manager moves or resizes a window by the pointer, it answers a request
+// for a new size by its own rules for the drag (mutter moves the window).
+bool pointerHeld(WId window);
+
+// Whether a native event tells that WINDOW has been destroyed.
+bool destroyed(const QByteArray &eventType, const void *message, WId window);
 
 } // namespace X11Window

@@ -8,9 +8,12 @@ namespace X11Window {
 bool available() { return false; }
 std::optional<QMargins> drawnFrame(WId) { return std::nullopt; }
 std::optional<QMargins> publishedFrame(WId) { return std::nullopt; }
+bool frameless(WId) { return false; }
 QSize confirmedSize(WId) { return {}; }
 void requestSize(WId, const QSize &) {}
 bool requestFrameExtents(WId, int) { return false; }
 bool changesWindow(const QByteArray &, const void *, WId) { return false; }
+bool pointerHeld(WId) { return false; }
+bool destroyed(const QByteArray &, const void *, WId) { return false; }
 
 } // namespace X11Window

@@ -38,19 +38,25 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 
 struct Atoms
 {
-    xcb_atom_t frameExtents, requestFrameExtents, supported, wmState, netWmState;
+    xcb_atom_t frameExtents, requestFrameExtents, supported, wmState, netWmState, supportingWmCheck, wmName,
+        utf8String;
 };
 
 const Atoms &atoms(xcb_connection_t *c)
 {
     static const Atoms a{intern(c, "_NET_FRAME_EXTENTS"), intern(c, "_NET_REQUEST_FRAME_EXTENTS"),
-                         intern(c, "_NET_SUPPORTED"), intern(c, "WM_STATE"), intern(c, "_NET_WM_STATE")};
+                         intern(c, "_NET_SUPPORTED"), intern(c, "WM_STATE"), intern(c, "_NET_WM_STATE"),
+                         intern(c, "_NET_SUPPORTING_WM_CHECK"), intern(c, "_NET_WM_NAME"),
+                         intern(c, "UTF8_STRING")};
     return a;
 }
 
-xcb_window_t rootOf(xcb_connection_t *c)
+// The root of the screen WINDOW lies on: a display may have several
+// screens, each with a root and a window manager of its own.
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    return tree ? tree->root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
 std::optional<QMargins> published(xcb_connection_t *c, xcb_window_t w)
@@ -63,10 +69,10 @@ std::optional<QMargins> published(xcb_connection_t *c, xcb_window_t w)
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
 }
 
-bool wmSupports(xcb_connection_t *c, xcb_atom_t what)
+bool wmSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t what)
 {
     auto r = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, rootOf(c), atoms(c).supported, XCB_ATOM_ATOM, 0, 1024), nullptr));
+        c, xcb_get_property(c, 0, root, atoms(c).supported, XCB_ATOM_ATOM, 0, 1024), nullptr));
     if (!r || r->format != 32)
         return false;
     const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
@@ -74,11 +80,46 @@ bool wmSupports(xcb_connection_t *c, xcb_atom_t what)
     return std::find(v, v + n, what) != v + n;
 }
 
-bool wmRunning(xcb_connection_t *c)
+// The window that a window manager keeps to show that it runs: named on
+// the root and naming itself. A manager that died leaves the root's
+// property behind, naming a window that is gone.
+xcb_window_t wmCheckWindow(xcb_connection_t *c, xcb_window_t of)
 {
-    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
-    auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, rootOf(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    return r && xcb_get_property_value_length(r.get()) == 4;
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, of, atoms(c).supportingWmCheck, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()));
+}
+
+xcb_window_t runningWm(xcb_connection_t *c, xcb_window_t root)
+{
+    const xcb_window_t check = wmCheckWindow(c, root);
+    return check != XCB_WINDOW_NONE && wmCheckWindow(c, check) == check ? check : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool wmRunning(xcb_connection_t *c, xcb_window_t root)
+{
+    return runningWm(c, root) != XCB_WINDOW_NONE;
+}
+
+// weston's window manager publishes no frame extents and draws its frame
+// inside a shadow of this width on every side of its frame window.
+constexpr char kWestonWm[] = "Weston WM";
+constexpr int kWestonShadow = 32;
+
+bool westonRunning(xcb_connection_t *c, xcb_window_t root)
+{
+    const xcb_window_t wm = runningWm(c, root);
+    if (wm == XCB_WINDOW_NONE)
+        return false;
+    auto r = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, atoms(c).wmName, atoms(c).utf8String, 0, 64), nullptr));
+    if (!r)
+        return false;
+    const QByteArray name(static_cast<const char *>(xcb_get_property_value(r.get())),
+                          xcb_get_property_value_length(r.get()));
+    return name == kWestonWm;
 }
 
 } // namespace
@@ -96,10 +137,15 @@ std::optional<QMargins> drawnFrame(WId window)
     if (!c)
         return std::nullopt;
     const auto w = xcb_window_t(window);
-    if (auto frame = published(c, w))
-        return frame;
+    const xcb_window_t root = rootOf(c, w);
+    // A frame counts only while a window manager draws it: one that died
+    // leaves its extents behind on a window it no longer frames.
+    const bool wm = wmRunning(c, root);
+    if (wm) {
+        if (auto frame = published(c, w))
+            return frame;
+    }
     // The window manager's frame window is the ancestor just below the root.
-    const xcb_window_t root = rootOf(c);
     xcb_window_t frame = w;
     for (;;) {
         auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
@@ -108,26 +154,44 @@ std::optional<QMargins> drawnFrame(WId window)
         frame = tree->parent;
     }
     if (frame == w) // not in a frame (yet): none without a window manager
-        return wmRunning(c) ? std::nullopt : std::optional<QMargins>(QMargins());
+        return wm ? std::nullopt : std::optional<QMargins>(QMargins());
     auto frameGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
     auto clientGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
     auto offset = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, frame, 0, 0), nullptr));
-    // A frame with an alpha channel may draw a shadow around the visible
-    // frame, indistinguishable from it here.
-    if (!frameGeometry || !clientGeometry || !offset || frameGeometry->depth == 32)
+    if (!frameGeometry || !clientGeometry || !offset)
         return std::nullopt;
     // Some window managers (fluxbox) draw the outer edge of their frame as
     // the frame window's X border, outside its geometry.
     const int border = frameGeometry->border_width;
     const int left = offset->dst_x, top = offset->dst_y;
-    return QMargins(left + border, top + border, frameGeometry->width - clientGeometry->width - left + border,
-                    frameGeometry->height - clientGeometry->height - top + border);
+    QMargins drawn(left + border, top + border, frameGeometry->width - clientGeometry->width - left + border,
+                   frameGeometry->height - clientGeometry->height - top + border);
+    // A frame with an alpha channel may draw a shadow around the visible
+    // frame, indistinguishable from it here, unless its width is known.
+    if (frameGeometry->depth == 32) {
+        if (!wm || !westonRunning(c, root))
+            return std::nullopt;
+        const QMargins shadow(kWestonShadow, kWestonShadow, kWestonShadow, kWestonShadow);
+        if (drawn.left() < shadow.left() || drawn.top() < shadow.top() || drawn.right() < shadow.right()
+            || drawn.bottom() < shadow.bottom())
+            return std::nullopt;
+        drawn -= shadow;
+    }
+    return drawn;
 }
 
 std::optional<QMargins> publishedFrame(WId window)
 {
     xcb_connection_t *c = connection();
-    return c ? published(c, xcb_window_t(window)) : std::nullopt;
+    if (!c || !wmRunning(c, rootOf(c, xcb_window_t(window))))
+        return std::nullopt;
+    return published(c, xcb_window_t(window));
+}
+
+bool frameless(WId window)
+{
+    xcb_connection_t *c = connection();
+    return c && !wmRunning(c, rootOf(c, xcb_window_t(window)));
 }
 
 QSize confirmedSize(WId window)
@@ -152,14 +216,15 @@ void requestSize(WId window, const QSize &size)
 bool requestFrameExtents(WId window, int timeoutMs)
 {
     xcb_connection_t *c = connection();
-    if (!c || !wmSupports(c, atoms(c).requestFrameExtents))
+    const xcb_window_t root = c ? rootOf(c, xcb_window_t(window)) : xcb_window_t(XCB_WINDOW_NONE);
+    if (!c || !wmRunning(c, root) || !wmSupports(c, root, atoms(c).requestFrameExtents))
         return false;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window);
     event.type = atoms(c).requestFrameExtents;
-    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
     // A bounded wait once at start-up, so that the first frame has the
@@ -180,6 +245,8 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
     switch (event->response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY:
         return static_cast<const xcb_configure_notify_event_t *>(message)->window == xcb_window_t(window);
+    case XCB_REPARENT_NOTIFY: // into a frame, or back to the root when its window manager died
+        return static_cast<const xcb_reparent_notify_event_t *>(message)->window == xcb_window_t(window);
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = static_cast<const xcb_property_notify_event_t *>(message);
         xcb_connection_t *c = connection();
@@ -191,6 +258,25 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
     default:
         return false;
     }
+}
+
+bool pointerHeld(WId window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    auto r = reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c, xcb_window_t(window))), nullptr));
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    return r && (r->mask & buttons);
+}
+
+bool destroyed(const QByteArray &eventType, const void *message, WId window)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    return (event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+        && static_cast<const xcb_destroy_notify_event_t *>(message)->window == xcb_window_t(window);
 }
 
 } // namespace X11Window

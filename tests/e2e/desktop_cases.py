@@ -1,0 +1,323 @@
+#!/usr/bin/python3
+"""The real game on desktops that treat its window roughly: a second
+monitor smaller than the first, a second X screen, a window manager that
+dies by SIGKILL, a window destroyed from outside, a window manager that
+is dragged by an edge. Each case checks places, sizes and pixels, with
+bounds that only catch a hang.
+
+    desktop_cases.py GAME WMCLOSE CASE [WM]
+
+CASE is one of
+    monitor_move    two monitors 1920x1080 | 1366x768; the window moved onto
+                    the small one fits it, scaled, and comes back unscaled
+    second_screen   the game on DISPLAY=:N.1 takes that screen's root
+    wm_killed       the window manager dies by SIGKILL: its frame counts no more
+    destroyed       the window destroyed from outside ends the game with one
+                    German line on stderr and a non-zero status
+    first_frame     the window is mapped at the size it keeps: with no window
+                    manager at its outer size, with one on a 1366x768 screen
+                    already scaled
+    edge_drag       the left and top edges dragged: the window stays where the
+                    desktop puts it, at its outer size
+    weston_frame    on weston's XWayland the frame weston draws has the outer size
+WM is a window manager (openbox, mutter, ...) or "none" (the default).
+Exits 77 (skipped) when a tool or the window manager is not installed.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import OUTER, Game, fail, painted_with_anchors  # noqa: E402
+
+BOUND = 10.0   # seconds for what should take a moment; only a hang exceeds it
+LARGE = (1920, 1080)
+SMALL = (1366, 768)
+
+
+def wait_until(what, test, bound=BOUND):
+    """Polls TEST until it gives a true value, or fails with WHAT."""
+    deadline = time.time() + bound
+    seen = test()
+    while not seen and time.time() < deadline:
+        time.sleep(0.1)
+        seen = test()
+    if not seen:
+        fail(what)
+    return seen
+
+
+def windows_named(display, pid=None):
+    """Every top-level window of the game, shown or not."""
+    out = display.x("xdotool", "search", *(("--pid", str(pid)) if pid else ()), "--name", "^Mondlandung$",
+                    check=False)
+    return out.split()
+
+
+def outer_geometry(game):
+    """(x, y, width, height) of the window with its frame, after finding the
+    game's visible window anew: scaled and unscaled are different windows."""
+    found = game.x("xdotool", "search", "--onlyvisible", "--pid", game.proc.pid, "--name", "^Mondlandung$",
+                   check=False).split()
+    if len(found) != 1:
+        return None
+    game.window = found[0]
+    try:
+        x, y, width, height = game.client()
+    except (KeyError, ValueError, SystemExit):
+        return None
+    left, right, top, bottom = game.frame() or (0, 0, 0, 0)
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def start(wm, *size, screens=1):
+    if wm != "none":
+        xsession.need_window_manager(wm)
+    display = xsession.Display(*size, screens=screens)
+    process = xsession.start_window_manager(display, wm) if wm != "none" else None
+    return display, process
+
+
+def case_monitor_move(game_path, wm):
+    """Moved onto the smaller monitor, the window fits it, scaled, with no
+    new windows appearing meanwhile; moved back it is unscaled again."""
+    xsession.need("xrandr")
+    display, _ = start(wm, LARGE[0] + SMALL[0], LARGE[1])
+    with display:
+        display.x("xrandr", "--setmonitor", "L", "%d/340x%d/270+0+0" % LARGE, "screen")
+        display.x("xrandr", "--setmonitor", "R", "%d/210x%d/160+%d+0" % (SMALL[0], SMALL[1], LARGE[0]), "none")
+        game = Game(display, game_path)
+        wait_until("at start the window is not at its outer size: %s" % (outer_geometry(game),),
+                   lambda: (outer_geometry(game) or (0, 0, 0, 0))[2:] == OUTER)
+
+        def on_small():
+            seen = outer_geometry(game)
+            if not seen:
+                return False
+            x, y, width, height = seen
+            return (LARGE[0] <= x and x + width <= LARGE[0] + SMALL[0] and 0 <= y and y + height <= SMALL[1]
+                    and abs(width / OUTER[0] - height / OUTER[1]) < 0.02)
+
+        game.x("xdotool", "windowmove", game.window, LARGE[0] + 80, 0)
+        wait_until("moved onto the small monitor, the window is %s" % (outer_geometry(game),), on_small)
+        # It stays there: no window comes and goes any more.
+        before = len(windows_named(display, game.proc.pid))
+        time.sleep(1.5)
+        after = len(windows_named(display, game.proc.pid))
+        if after > before or after > 3 or not on_small():
+            fail("on the small monitor the game went from %d to %d windows, now at %s"
+                 % (before, after, outer_geometry(game)))
+        painted_with_anchors(game, "on the small monitor", outer_geometry(game)[2] / OUTER[0])
+
+        game.x("xdotool", "windowmove", game.window, 100, 60)
+        wait_until("moved back onto the large monitor, the window is %s" % (outer_geometry(game),),
+                   lambda: (outer_geometry(game) or (0, 0, 0, 0))[2:] == OUTER
+                   and outer_geometry(game)[0] < LARGE[0] - OUTER[0] + 1)
+        painted_with_anchors(game, "back on the large monitor")
+        game.close()
+    print("monitor_move (%s) passed" % wm)
+
+
+def case_second_screen(game_path, wm):
+    """On the second X screen the window has its outer size there."""
+    display, _ = start(wm, 1280, 1024, screens=2)
+    with display:
+        display.env["DISPLAY"] = display.name + ".1"
+        game = Game(display, game_path)
+        game.settle("on the second screen", bound=BOUND)
+        painted_with_anchors(game, "on the second screen")
+        game.close()
+    print("second_screen passed")
+
+
+def case_wm_killed(game_path, wm):
+    """After the window manager dies by SIGKILL no frame is drawn any more:
+    the client area takes the whole outer size, whatever extents it left."""
+    if wm == "none":
+        wm = "openbox"
+    display, process = start(wm, 1600, 1200)
+    with display:
+        game = Game(display, game_path)
+        game.settle("under %s" % wm, bound=BOUND)
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        game.x("xdotool", "windowsize", game.window, 700, 500)
+        game.settle("after %s was killed" % wm, bound=BOUND, size=OUTER)
+        painted_with_anchors(game, "after %s was killed" % wm)
+        game.close()
+    print("wm_killed (%s) passed" % wm)
+
+
+def case_destroyed(game_path, wm):
+    """Destroyed from outside, the window takes the game with it: a non-zero
+    status and one German line on stderr."""
+    display, _ = start(wm, 1600, 1200)
+    with display:
+        game = Game(display, game_path)
+        game.settle("at start", bound=BOUND) if wm != "none" else game.settle("at start", bound=BOUND, size=OUTER)
+        game.x("xdotool", "windowclose", game.window)
+        try:
+            status = game.proc.wait(timeout=BOUND)
+        except subprocess.TimeoutExpired:
+            fail("the game runs on without its window")
+        with open(game.err, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        if status == 0 or status < 0:
+            fail("the game ended with status %d" % status)
+        if len(lines) != 1 or not lines[0].startswith("mondlandung: ") or "fenster" not in lines[0].lower():
+            fail("stderr is not one German line about the window: %r" % lines)
+    print("destroyed (%s) passed: status %d, %r" % (wm, status, lines[0]))
+
+
+def watched_sizes(watch, window):
+    """The size WINDOW had when the watcher saw it mapped, and every size it
+    had after, as the watcher's log tells."""
+    size, seen = None, []
+    with open(watch) as f:
+        for line in f:
+            words = line.split()
+            if len(words) < 2 or words[0] == "watching" or int(words[1], 0) != window:
+                continue
+            if words[0] in ("create", "configure"):
+                size = (int(words[2]), int(words[3]))
+                if seen:
+                    seen.append(size)
+            elif words[0] == "map" and not seen:
+                seen.append(size)
+    return seen
+
+
+def start_watching(display):
+    watch = os.path.join(display.work, "watch.log")
+    watcher = display.start([os.environ["MONDLANDUNG_XWATCH"]], log="watch.log")
+    wait_until("the watcher did not start", lambda: os.path.getsize(watch) > 0)
+    return watch, watcher
+
+
+def case_first_frame(game_path, wm):
+    """The window is mapped at the size it keeps: without a window manager
+    at the outer size; under one on a screen too small for it, with its
+    frame, already scaled to fit the screen."""
+    small = wm != "none"
+    display, _ = start(wm, *(SMALL if small else (1600, 1200)))
+    with display:
+        watch, watcher = start_watching(display)
+        game = Game(display, game_path)
+        if small:
+            wait_until("the window does not fit the %dx%d screen: %s" % (*SMALL, outer_geometry(game)),
+                       lambda: (outer_geometry(game) or (0, 0, 9999, 9999))[3] <= SMALL[1])
+            time.sleep(1.0)
+            tree = game.x("xwininfo", "-id", game.window, "-tree")
+            window = int(tree.split("Parent window id:")[1].split()[0], 0)  # the frame
+            final = tuple(int(game.x("xwininfo", "-id", window).split(key + ":")[1].split()[0])
+                          for key in ("Width", "Height"))
+        else:
+            game.settle("at start", bound=BOUND, size=OUTER)
+            window, final = int(game.window), OUTER
+        watcher.terminate()
+        watcher.wait()
+        seen = watched_sizes(watch, window)
+        if not seen:
+            fail("the watcher saw window %#x never mapped" % window)
+        if seen[0] != final:
+            fail("the window was mapped at %s, not at the %dx%d it keeps" % (seen[0], *final))
+        wrong = [s for s in seen if s != final]
+        if wrong:
+            fail("after the map the window had sizes other than %dx%d: %s" % (*final, wrong))
+        game.close()
+    print("first_frame (%s) passed: mapped at %dx%d" % (wm, *final))
+
+
+def drag(game, start, step, steps=10):
+    game.x("xdotool", "mousemove", *start, "sleep", "0.2", "mousedown", 1)
+    for i in range(1, steps + 1):
+        game.x("xdotool", "mousemove", start[0] + step[0] * i, start[1] + step[1] * i, "sleep", "0.05")
+    game.x("xdotool", "sleep", "0.2", "mouseup", 1)
+
+
+def case_edge_drag(game_path, wm):
+    """Dragging the left edge by -100 px and the top edge by -60 px: the
+    window ends where the desktop put it, at its outer size, its top-left
+    corner by the dragged amount further out (or where it was, on a
+    desktop that ignored the drag)."""
+    if wm == "none":
+        xsession.skip("an edge drag needs a window manager")
+    xsession.need("wmctrl")
+    display, _ = start(wm, 1600, 1200)
+    with display:
+        game = Game(display, game_path)
+        game.settle("at start", bound=BOUND)
+        for edge, step in (("left", (-10, 0)), ("top", (0, -6))):
+            game.x("wmctrl", "-i", "-r", game.window, "-e", "0,400,200,-1,-1")
+            # Client or frame at 400,200, as the desktop takes the request.
+            wait_until("the window did not move to 400,200 for the %s drag: %s" % (edge, outer_geometry(game)),
+                       lambda: 340 <= outer_geometry(game)[0] <= 400 and 120 <= outer_geometry(game)[1] <= 200
+                       and outer_geometry(game)[2:] == OUTER)
+            x, y, width, height = outer_geometry(game)
+            # Just inside the visible frame's edge, at the middle of the side.
+            start_at = (x + 1, y + height // 2) if edge == "left" else (x + width // 2, y + 1)
+            drag(game, start_at, step)
+            moved = (step[0] * 10, step[1] * 10)
+
+            def settled():
+                seen = outer_geometry(game)
+                return seen and seen[2:] == OUTER and seen[:2] in ((x + moved[0], y + moved[1]), (x, y))
+            wait_until("after the %s drag the window is %s, not %dx%d at %s"
+                       % (edge, outer_geometry(game), *OUTER, (x + moved[0], y + moved[1])), settled)
+            time.sleep(1.0)
+            if not settled():
+                fail("after the %s drag the window went on to %s" % (edge, outer_geometry(game)))
+            painted_with_anchors(game, "after the %s drag" % edge)
+        game.close()
+    print("edge_drag (%s) passed" % wm)
+
+
+# weston's window manager draws its frame inside an invisible shadow of
+# this width around its frame window, and publishes no frame extents.
+WESTON_SHADOW = 32
+
+
+def case_weston_frame(game_path, wm):
+    """On weston's XWayland the frame weston draws (its frame window less
+    the shadow) has the outer size."""
+    display, env = xsession.weston()
+    with display:
+        game = Game(display, game_path, env)
+
+        def visible_outer():
+            tree = game.x("xwininfo", "-id", game.window, "-tree")
+            parent = tree.split("Parent window id:")[1].split()[0]
+            info = game.x("xwininfo", "-id", parent)
+            width = int(info.split("Width:")[1].split()[0])
+            height = int(info.split("Height:")[1].split()[0])
+            return width - 2 * WESTON_SHADOW, height - 2 * WESTON_SHADOW
+
+        wait_until("on weston the drawn frame is %dx%d, not %dx%d" % (*visible_outer(), *OUTER),
+                   lambda: visible_outer() == OUTER)
+        time.sleep(0.5)
+        if visible_outer() != OUTER:
+            fail("on weston the drawn frame went on to %dx%d" % visible_outer())
+        painted_with_anchors(game, "on weston")
+        game.close()
+    print("weston_frame passed")
+
+
+CASES = {"weston_frame": case_weston_frame, "monitor_move": case_monitor_move, "second_screen": case_second_screen, "wm_killed": case_wm_killed,
+         "destroyed": case_destroyed, "first_frame": case_first_frame, "edge_drag": case_edge_drag}
+
+
+def main():
+    if len(sys.argv) not in (4, 5) or sys.argv[3] not in CASES:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    game_path, wmclose = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
+    CASES[sys.argv[3]](game_path, sys.argv[4] if len(sys.argv) == 5 else "none")
+
+
+if __name__ == "__main__":
+    main()
