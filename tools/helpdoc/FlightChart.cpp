@@ -310,11 +310,11 @@ void FlightChart::draw(QPainter &p, const Flight &flight) const
     }
     const Axis lastTime = axisFor(std::max(0.0, from - 2), last.zeit, 10);
     const qreal lowTop = 560;
-    caption(p, QRectF(0, lowTop, kWidth, 40),
-            QStringLiteral("Vergrößert: die letzten %1\u00a0s bis %2\u00a0m/s")
-                .arg(HelpNumbers::german(lastTime.hi - lastTime.lo), HelpNumbers::german(kLastPartTop)));
     const Plot lastPlot(QRectF(185, lowTop + 45, kWidth - 185 - 25, 230), lastTime,
                         axisFor(std::min(0.0, bottom), kLastPartTop, 4));
+    caption(p, QRectF(0, lowTop, kWidth, 40),
+            QStringLiteral("Vergrößert: die letzten %1\u00a0s bis %2\u00a0m/s")
+                .arg(HelpNumbers::german(lastTime.hi - lastTime.lo), HelpNumbers::german(lastPlot.y().hi)));
     drawPhases(p, lastPlot, flight.log);
     drawGrid(p, lastPlot, timeTitle, QStringLiteral("v in m/s"));
     drawLimit(p, lastPlot);

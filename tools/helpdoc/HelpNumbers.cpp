@@ -182,14 +182,9 @@ QHash<QString, QString> values(const Flights &flights)
     v[QStringLiteral("ab.aus")] = german(kOffGrid);
     v[QStringLiteral("ab.wieder")] = german(kHeightGrid);
     for (const TipFlight &t : flights.tips) {
-        const QString p = t.planet + QLatin1Char('.');
-        const FlightSample &end = t.flown.log.samples().last();
-        v[QStringLiteral("spiel.an.") + p.chopped(1)] = span(t.engineAfter, 1);
-        v[QStringLiteral("spiel.aus.") + p.chopped(1)] = span(t.offBelow, 0);
-        v[QStringLiteral("spiel.wieder.") + p.chopped(1)] = span(t.onBelowHeight, 0);
-        v[QStringLiteral("ende.v.") + p.chopped(1)] = german(end.geschwindigkeit, 2);
-        v[QStringLiteral("ende.t.") + p.chopped(1)] = german(end.zeit, 1);
-        v[QStringLiteral("ende.l.") + p.chopped(1)] = german(end.treibstoff);
+        v[QStringLiteral("spiel.an.") + t.planet] = span(t.engineAfter, 1);
+        v[QStringLiteral("spiel.aus.") + t.planet] = span(t.offBelow, 0);
+        v[QStringLiteral("spiel.wieder.") + t.planet] = span(t.onBelowHeight, 0);
     }
     v[QStringLiteral("spaet.an")] = german(flights.lateAfter, 1);
     v[QStringLiteral("spaet.v")] = german(flights.late.log.samples().last().geschwindigkeit, 2);
