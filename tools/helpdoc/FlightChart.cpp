@@ -28,6 +28,9 @@ constexpr double kLastPartTop = 120; // m/s
 
 const QColor kEngineShade(205, 205, 205);
 const QColor kGrid(170, 170, 170);
+// The landing limit, named in the legend: a label on the line would hide
+// the flights that keep close to it.
+const QPen kLimitPen(Qt::black, 3, Qt::DashLine);
 
 QFont chartFont(int size, bool bold = false)
 {
@@ -198,12 +201,8 @@ void drawLimit(QPainter &p, const Plot &plot)
     const qreal y = plot.at(plot.x().lo, limit).y();
     if (y < plot.area().top())
         return;
-    p.setPen(QPen(Qt::black, 3, Qt::DashLine));
+    p.setPen(kLimitPen);
     p.drawLine(QPointF(plot.area().left(), y), QPointF(plot.area().right(), y));
-    // Beneath the line at the left, where the flight is still fast.
-    p.setFont(chartFont(24, true));
-    p.drawText(QRectF(plot.area().left() + 10, y + 2, 500, 30), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Landegrenze %1 m/s").arg(HelpNumbers::german(limit)));
 }
 
 void drawTouchdown(QPainter &p, const Plot &plot, const FlightSample &last, bool landed)
@@ -326,6 +325,11 @@ void FlightChart::draw(QPainter &p, const Flight &flight) const
     legendItem(p, x, y, QStringLiteral("Triebwerk bremst"), [&](const QRectF &r) { p.fillRect(r, kEngineShade); });
     if (!phases(flight.log, chuteOut).isEmpty())
         legendItem(p, x, y, QStringLiteral("Fallschirm offen"), [&](const QRectF &r) { hatch(p, r); });
+    legendItem(p, x, y, QStringLiteral("Landegrenze %1\u00a0m/s").arg(HelpNumbers::german(::Flight::kLandingLimit)),
+               [&](const QRectF &r) {
+                   p.setPen(kLimitPen);
+                   p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+               });
     legendItem(p, x, y, flight.landed ? QStringLiteral("Landung") : QStringLiteral("Absturz"),
                [&](const QRectF &r) {
                    const FlightSample end{0, 0, 0, 0, false, {}};
