@@ -7,7 +7,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QTextDocument>
 
@@ -22,6 +21,14 @@ namespace {
 constexpr qreal kWidth = 1700;
 constexpr qreal kHeight = 1000;
 constexpr qreal kTenthsPerInch = 254;
+
+// Two diagrams side by side, and one beneath of the full width; each
+// leaves room at its left for the numbers and the title of its axis.
+constexpr qreal kColumn = 830;
+constexpr qreal kSecondColumn = 870;
+constexpr qreal kAxisRoom = 185;
+constexpr qreal kRightRoom = 25;
+constexpr qreal kCaptionRoom = 45;
 
 // Velocities up to this show in the picture of the flight's last part.
 constexpr double kLastPartTop = 120; // m/s
@@ -284,15 +291,17 @@ void FlightChart::draw(QPainter &p, const Flight &flight) const
 
     const qreal rowTop = 85;
     constexpr qreal kRowHeight = 330;
-    caption(p, QRectF(0, rowTop, 830, 40), QStringLiteral("t-h-Diagramm: Höhe über der Zeit"));
-    const Plot heightPlot(QRectF(185, rowTop + 45, 830 - 185 - 25, kRowHeight), t,
+    caption(p, QRectF(0, rowTop, kColumn, 40), QStringLiteral("t-h-Diagramm: Höhe über der Zeit"));
+    const Plot heightPlot(QRectF(kAxisRoom, rowTop + kCaptionRoom, kColumn - kAxisRoom - kRightRoom, kRowHeight), t,
                           axisFor(0, ::Flight::kStartHeight, 5));
     drawPhases(p, heightPlot, flight.log);
     drawGrid(p, heightPlot, timeTitle, QStringLiteral("h in m"));
     drawCurve(p, heightPlot, flight.log, height);
 
-    caption(p, QRectF(870, rowTop, 830, 40), QStringLiteral("t-v-Diagramm: Geschwindigkeit über der Zeit"));
-    const Plot velocityPlot(QRectF(870 + 185, rowTop + 45, 830 - 185 - 25, kRowHeight), t, axisFor(bottom, top, 5));
+    caption(p, QRectF(kSecondColumn, rowTop, kColumn, 40), QStringLiteral("t-v-Diagramm: Geschwindigkeit über der Zeit"));
+    const Plot velocityPlot(QRectF(kSecondColumn + kAxisRoom, rowTop + kCaptionRoom,
+                                   kColumn - kAxisRoom - kRightRoom, kRowHeight),
+                            t, axisFor(bottom, top, 5));
     drawPhases(p, velocityPlot, flight.log);
     drawGrid(p, velocityPlot, timeTitle, QStringLiteral("v in m/s"));
     drawCurve(p, velocityPlot, flight.log, velocity);
@@ -309,7 +318,7 @@ void FlightChart::draw(QPainter &p, const Flight &flight) const
     }
     const Axis lastTime = axisFor(std::max(0.0, from - 2), last.zeit, 10);
     const qreal lowTop = 560;
-    const Plot lastPlot(QRectF(185, lowTop + 45, kWidth - 185 - 25, 230), lastTime,
+    const Plot lastPlot(QRectF(kAxisRoom, lowTop + kCaptionRoom, kWidth - kAxisRoom - kRightRoom, 230), lastTime,
                         axisFor(std::min(0.0, bottom), kLastPartTop, 4));
     caption(p, QRectF(0, lowTop, kWidth, 40),
             QStringLiteral("Vergrößert: die letzten %1\u00a0s bis %2\u00a0m/s")
