@@ -10,7 +10,7 @@
 #include "Pilot.h"
 #include "game/FlightConstants.h"
 #include "game/Planets.h"
-#include "platform/TImage.h"
+#include "platform/controls/TImage.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "Pilot.h"
 
 #include "game/Unit1.h"
-#include "platform/TButton.h"
-#include "platform/TImage.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TTimer.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "game/Planets.h"
 #include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
-#include "platform/TButton.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TTimer.h"
 
 #include <QLocale>
 
