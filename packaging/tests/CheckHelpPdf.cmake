@@ -1,8 +1,8 @@
 # Hilfe.pdf must be a PDF whose text explains every control and readout of
 # the game and gives away nothing of the hidden cheat console; no row of the
-# buttons' table may be torn across two pages, and the last page is no
-# leftover.
-#   cmake -DPDF=.../Hilfe.pdf -P CheckHelpPdf.cmake
+# buttons' table may be torn across two pages, no table's header wraps, the
+# last page is no leftover and no page is near empty.
+#   cmake -DPDF=.../Hilfe.pdf -DHTML=.../Hilfe.html -P CheckHelpPdf.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${PDF}")
@@ -67,6 +67,65 @@ string(LENGTH "${last_text}" last_length)
 math(EXPR quarter "${first_length} / 4")
 if(page_count GREATER 1 AND last_length LESS quarter)
     message(SEND_ERROR "the last of ${page_count} pages is nearly empty (${last_length} characters)")
+endif()
+
+# Every page reaches at least half way down: its lowest word (diagrams
+# carry the words of their axes) ends below the middle of the page.
+execute_process(COMMAND ${PDFTOTEXT} -bbox "${PDF}" -
+                OUTPUT_VARIABLE boxes RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "pdftotext -bbox cannot read ${PDF}")
+endif()
+string(REPLACE ";" "," boxes "${boxes}")
+string(REPLACE "<page " ";<page " boxes "${boxes}")
+list(POP_FRONT boxes)
+set(number 0)
+foreach(page IN LISTS boxes)
+    math(EXPR number "${number} + 1")
+    string(REGEX MATCH "height=\"([0-9]+)" ignored "${page}")
+    set(height ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "yMax=\"[0-9]+" ends "${page}")
+    math(EXPR half "${height} / 2")
+    # The page number sits in the bottom margin of 2 cm; it does not count.
+    set(text_lowest 0)
+    foreach(end IN LISTS ends)
+        string(REGEX REPLACE "yMax=\"" "" end "${end}")
+        math(EXPR in_margin "${height} - ${end}")
+        if(in_margin GREATER 55 AND end GREATER text_lowest)
+            set(text_lowest ${end})
+        endif()
+    endforeach()
+    if(text_lowest LESS half)
+        message(SEND_ERROR "page ${number} is more than half empty (its text ends at ${text_lowest} of ${height} pt)")
+    endif()
+endforeach()
+
+# No header of a table wraps: each stands on one line of the laid-out text.
+if(HTML)
+    file(READ "${HTML}" html)
+    string(REPLACE "&#160;" " " html "${html}")
+    string(REGEX MATCHALL "<th[^>]*>[^\n]*</th>" header_rows "${html}")
+    execute_process(COMMAND ${PDFTOTEXT} -layout -enc UTF-8 "${PDF}" -
+                    OUTPUT_VARIABLE laid_out RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "pdftotext -layout cannot read ${PDF}")
+    endif()
+    string(REGEX REPLACE "[ \t]+" " " laid_out "${laid_out}")
+    foreach(row IN LISTS header_rows)
+        string(REPLACE "</th>" ";" cells "${row}")
+        foreach(cell IN LISTS cells)
+            string(REGEX REPLACE "<[^>]*>" "" cell "${cell}")
+            string(STRIP "${cell}" cell)
+            string(REGEX REPLACE "[ \t]+" " " cell "${cell}")
+            if(cell STREQUAL "")
+                continue()
+            endif()
+            string(FIND "${laid_out}" "${cell}" at)
+            if(at EQUAL -1)
+                message(SEND_ERROR "the table header \"${cell}\" wraps or is missing")
+            endif()
+        endforeach()
+    endforeach()
 endif()
 
 # Line and page breaks (form feeds) fall anywhere in a phrase.

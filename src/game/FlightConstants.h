@@ -6,6 +6,10 @@
 // layout and the tests.
 namespace Flight {
 
+// One step of the flight, held in extended precision: every product and sum
+// of a step is formed in it and rounded to double where it is stored.
+inline constexpr long double kStep = 0.1L;            // s
+
 inline constexpr double kStartHeight = 50000;         // m
 inline constexpr double kStartVelocity = 1000;        // m/s at Start and after Reset
 inline constexpr std::int32_t kFullTank = 10000;      // l

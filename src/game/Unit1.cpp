@@ -28,10 +28,7 @@ using namespace Flight;
 
 namespace {
 
-// Every product and sum of a step is formed in extended precision and
-// rounded to double where it is stored.
 using Extended = long double;
-constexpr Extended kStep = 0.1L; // s
 
 // Long enough after start-up for the window to be shown and painted,
 // well before a player reaches for Start.

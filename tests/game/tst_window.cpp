@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QTest>
 
 class TestWindow : public QObject
@@ -27,6 +28,8 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void enterInTheConsoleSubmitsNothing();
+    void keysPressTheFocusedButtonOnce_data();
+    void keysPressTheFocusedButtonOnce();
     void anchorsFollowTheClientArea();
     void sizeHoldRestoresTheSize();
     void clickAreaOfTheHiddenConsole_data();
@@ -208,6 +211,41 @@ void TestWindow::enterInTheConsoleSubmitsNothing()
     form.Button1->setFocus();
     QTest::keyClick(form.Button1, Qt::Key_Return);
     QVERIFY(form.Timer1->Enabled());
+}
+
+// As the help tells the player: Enter presses the focused button as the
+// key goes down, Space as it comes up; a held key presses once; a click
+// gives the button the focus.
+void TestWindow::keysPressTheFocusedButtonOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("pressedGoingDown");
+    QTest::newRow("Eingabetaste") << int(Qt::Key_Return) << true;
+    QTest::newRow("Leertaste") << int(Qt::Key_Space) << false;
+}
+
+void TestWindow::keysPressTheFocusedButtonOnce()
+{
+    QFETCH(int, key);
+    QFETCH(bool, pressedGoingDown);
+    TForm1 form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QVERIFY(form.Button2->hasFocus());
+    QVERIFY(form.triebwerk);
+    QTest::keyPress(form.Button2, Qt::Key(key));
+    QCOMPARE(form.triebwerk, !pressedGoingDown);
+    // Held down: the system repeats the key.
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(form.Button2, &up);
+        QApplication::sendEvent(form.Button2, &down);
+    }
+    QTest::keyRelease(form.Button2, Qt::Key(key));
+    QVERIFY(!form.triebwerk);
 }
 
 void TestWindow::anchorsFollowTheClientArea()

@@ -354,6 +354,11 @@ void TestReplayInput::brokenSurroundingsGetOneClearLine_data()
     QTest::newRow("a bad name leaves the picture before it")
         << "" << "printf 'shot out.png\\n' | $R && printf 'shot out.png \\n' | $R" << 2
         << tool + "Zeile 1: „out.png “" << QStringList{"out.png"};
+    // The flight's table goes the same way to disk as a shot.
+    QTest::newRow("csv beyond the file-size limit leaves nothing")
+        << "" << "ulimit -f 20; printf 'click Button1\\ntick Timer1 100000\\ncsv flug.csv\\n' | $R" << 2
+        << tool + "Zeile 3: „flug.csv“ kann nicht geschrieben werden: die Datei würde größer als erlaubt (ulimit -f)"
+        << QStringList();
 }
 
 void TestReplayInput::brokenSurroundingsGetOneClearLine()

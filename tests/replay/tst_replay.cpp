@@ -2,6 +2,7 @@
 
 #include "ReplayCorpus.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +62,8 @@ private slots:
     void disabledTimerTicksDoNothing();
     void wholeFlightWithCheats();
     void shotWritesTheClientArea();
+    void csvTablesTheStepsSinceStart();
+    void csvBeginsAgainAtTheNextStart();
     void badInput_data();
     void badInput();
 };
@@ -230,6 +233,67 @@ void TestReplay::shotWritesTheClientArea()
     QVERIFY(sky.red() < 40 && sky.green() < 40);
 }
 
+namespace {
+
+QList<QByteArray> csvRows(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> rows = f.readAll().split('\n');
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    return rows;
+}
+
+} // namespace
+
+void TestReplay::csvTablesTheStepsSinceStart()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("flug.csv"));
+    // Under a German locale, too, the table has decimal points.
+    const Result r = replay("click Button1\ntick Timer1 3\nclick Button2\ntick Timer1 2\n"
+                            "csv " + file.toUtf8() + "\ndump\n");
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> rows = csvRows(file);
+    QCOMPARE(rows.size(), 1 + 1 + 5); // header, Start, five steps
+    QCOMPARE(QString::fromUtf8(rows[0]),
+             QStringLiteral("Zeit in s,Höhe in m,Geschwindigkeit in m/s,Treibstoff in l,Triebwerk an,Fallschirm"));
+    QCOMPARE(rows[1], QByteArray("0,50000,1000,10000,0,eingefahren"));
+    QCOMPARE(rows[2], QByteArray("0.1,49899.9838,1000.162,10000,0,eingefahren"));
+    QVERIFY2(rows[4].endsWith(",10000,0,eingefahren"), rows[4].constData());
+    QVERIFY2(rows[5].endsWith(",9990,1,eingefahren"), rows[5].constData());
+    // The last row is the state the dump shows, to the last bit.
+    const QList<QByteArray> last = rows[6].split(',');
+    const QJsonObject dump = lastDump(r);
+    QCOMPARE(last[0].toDouble(), dump.value("zeit").toDouble());
+    QCOMPARE(last[1].toDouble(), dump.value("hoehe").toDouble());
+    QCOMPARE(last[2].toDouble(), dump.value("geschwindigkeit").toDouble());
+    QCOMPARE(last[3].toInt(), dump.value("treibstoff").toInt());
+}
+
+void TestReplay::csvBeginsAgainAtTheNextStart()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("erster.csv"));
+    const QString second = dir.filePath(QStringLiteral("zweiter.csv"));
+    // A free fall to the ground: the table ends with the touchdown step,
+    // below the surface; ticks after it add nothing. A click on Start
+    // that starts nothing keeps the table.
+    const Result r = replay("click Button1\ntick Timer1 100000\ntick Timer1 5\nclick Button1\n"
+                            "csv " + first.toUtf8() + "\n"
+                            "click Button4\nclick Button1\ntick Timer1\ncsv " + second.toUtf8() + "\n");
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> fall = csvRows(first);
+    QVERIFY(fall.size() > 100);
+    QVERIFY2(fall.last().split(',')[1].toDouble() < 0, fall.last().constData());
+    QVERIFY2(fall[fall.size() - 2].split(',')[1].toDouble() >= 0, fall[fall.size() - 2].constData());
+    const QList<QByteArray> again = csvRows(second);
+    QCOMPARE(again.size(), 3);
+    QCOMPARE(again[1], QByteArray("0,50000,1000,10000,0,eingefahren"));
+}
+
 void TestReplay::badInput_data()
 {
     QTest::addColumn<QByteArray>("script");
@@ -245,6 +309,9 @@ void TestReplay::badInput_data()
     QTest::newRow("huge count") << QByteArray("tick Timer1 99999999999999999999\n") << QByteArray("Zeile 1: Anzahl");
     QTest::newRow("extra argument") << QByteArray("tick Timer1 2 3\n") << QByteArray("Zeile 1: Aufruf: tick");
     QTest::newRow("unwritable file") << QByteArray("\nshot /nonexistent/dir/x.png\n") << QByteArray("Zeile 2: „/nonexistent/dir/x.png“ kann nicht geschrieben werden: der Ordner existiert nicht");
+    QTest::newRow("csv before any Start") << QByteArray("click Button2\ncsv /tmp/flug.csv\n") << QByteArray("Zeile 2: „/tmp/flug.csv“ kann nicht geschrieben werden: es wurde noch kein Flug gestartet");
+    QTest::newRow("csv without a name") << QByteArray("click Button1\ncsv\n") << QByteArray("Zeile 2: Aufruf: csv DATEI");
+    QTest::newRow("csv into a missing folder") << QByteArray("click Button1\ncsv /nonexistent/dir/x.csv\n") << QByteArray("Zeile 2: „/nonexistent/dir/x.csv“ kann nicht geschrieben werden: der Ordner existiert nicht");
     QTest::newRow("binary") << QByteArray("dump\n\x00\xff\xfe garbage\n", 17) << QByteArray("Zeile 2: unbekannter Befehl");
 }
 

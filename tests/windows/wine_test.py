@@ -121,18 +121,20 @@ def collect_scripts(host_build, corpus):
     return scripts
 
 
-def with_own_shots(script, folder):
-    """The test's own temporary shot folder is gone by now: its shots go to
-    a folder of this side's, everything else stays as it is."""
+def with_own_files(script, folder):
+    """The test's own temporary folder is gone by now: its shots and flight
+    tables go to a folder of this side's, everything else stays as it is."""
     lines = []
     shots = []
+    tables = []
     for line in script.split(b"\n"):
-        if line.startswith(b"shot /tmp/") and line.endswith(b".png") and b"\0" not in line:
-            target = folder / f"{len(shots)}.png"
-            shots.append(target)
-            line = b"shot " + str(target).encode()
+        for command, ending, written in ((b"shot ", b".png", shots), (b"csv ", b".csv", tables)):
+            if line.startswith(command + b"/tmp/") and line.endswith(ending) and b"\0" not in line:
+                target = folder / f"{len(shots) + len(tables)}{ending.decode()}"
+                written.append(target)
+                line = command + str(target).encode()
         lines.append(line)
-    return b"\n".join(lines), shots
+    return b"\n".join(lines), shots, tables
 
 
 def png_size(path):
@@ -170,7 +172,7 @@ def test_replay(wine, host_build, replay_dir, work):
             for side in ("linux", "windows"):
                 shot_dir = work / "shots" / side
                 shot_dir.mkdir(parents=True, exist_ok=True)
-                script, shots = with_own_shots(raw, shot_dir)
+                script, shots, tables = with_own_files(raw, shot_dir)
                 env = {"LC_ALL": locale}
                 if side == "linux":
                     result = subprocess.run([str(linux_tool)], input=script, capture_output=True,
@@ -178,10 +180,11 @@ def test_replay(wine, host_build, replay_dir, work):
                 else:
                     result = wine.run([replay_dir / "mondlandung-replay.exe"], extra_env=env,
                                       input=script, capture_output=True, timeout=600)
-                results.append((result, [png_size(s) if s.exists() else None for s in shots]))
-                for s in shots:
-                    s.unlink(missing_ok=True)
-            (linux, linux_shots), (windows, windows_shots) = results
+                results.append((result, [png_size(s) if s.exists() else None for s in shots],
+                                [t.read_bytes() if t.exists() else None for t in tables]))
+                for f in shots + tables:
+                    f.unlink(missing_ok=True)
+            (linux, linux_shots, linux_tables), (windows, windows_shots, windows_tables) = results
             where = f"{script_file.name}, LC_ALL={locale}"
             check(windows.returncode == linux.returncode,
                   f"{where}: status {windows.returncode} under Wine, {linux.returncode} on Linux")
@@ -189,6 +192,7 @@ def test_replay(wine, host_build, replay_dir, work):
             check(comparable_errors(windows.stderr) == comparable_errors(linux.stderr),
                   f"{where}: messages differ:\n{windows.stderr!r}\n{linux.stderr!r}")
             check(windows_shots == linux_shots, f"{where}: shots {windows_shots} and {linux_shots}")
+            check(windows_tables == linux_tables, f"{where}: the flight tables differ")
     print(f"replay: {len(scripts)} scripts x {len(LOCALES)} locales, the same dumps under Wine")
 
 

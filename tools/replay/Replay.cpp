@@ -263,6 +263,8 @@ void Replay::execute(const QString &line, QString &problem)
         tick(rest, problem);
     else if (command == QLatin1String("shot"))
         shot(rest, problem);
+    else if (command == QLatin1String("csv"))
+        csv(rest, problem);
     else if (command == QLatin1String("dump") && blank < 0)
         dump(problem);
     else if (command == QLatin1String("dump"))
@@ -290,7 +292,10 @@ void Replay::click(const QString &name, QString &problem)
         problem = QStringLiteral("unbekanntes Bedienelement %1").arg(quoted(name));
         return;
     }
+    const bool startAllowed = m_form.resetted;
     it.value()(); // a hidden control takes no clicks
+    if (startAllowed && !m_form.resetted) // Start began a flight
+        m_flight.start(m_form);
 }
 
 void Replay::tick(const QString &args, QString &problem)
@@ -336,8 +341,11 @@ void Replay::tick(const QString &args, QString &problem)
         }
     }
     // Ticks of a disabled timer do nothing, so stop as soon as it is off.
-    for (long long i = 0; i < count && timer->Enabled(); ++i)
+    for (long long i = 0; i < count && timer->Enabled(); ++i) {
         timer->tick();
+        if (timer == m_form.Timer1)
+            m_flight.step(m_form);
+    }
 }
 
 void Replay::shot(const QString &file, QString &problem)
@@ -346,8 +354,7 @@ void Replay::shot(const QString &file, QString &problem)
         problem = QStringLiteral("Aufruf: shot DATEI");
         return;
     }
-    QString reason = badFileName(file);
-    if (reason.isEmpty()) {
+    writeFile(file, [this](QString &reason) {
         QPixmap picture(m_form.size());
         picture.setDevicePixelRatio(1);
         m_form.render(&picture);
@@ -359,8 +366,36 @@ void Replay::shot(const QString &file, QString &problem)
         QImageWriter writer(&buffer, "png");
         if (!writer.write(picture.toImage()))
             reason = QStringLiteral("das Bild lässt sich nicht als PNG kodieren");
-        else if (const int error = SystemIo::writeFileReplacing(file, png))
-            reason = systemReason(error);
+        return png;
+    }, problem);
+}
+
+void Replay::csv(const QString &file, QString &problem)
+{
+    if (file.isEmpty()) {
+        problem = QStringLiteral("Aufruf: csv DATEI");
+        return;
+    }
+    writeFile(file, [this](QString &reason) {
+        if (!m_flight.started())
+            reason = QStringLiteral("es wurde noch kein Flug gestartet (click Button1)");
+        else if (m_flight.overflowed())
+            reason = QStringLiteral("der Flug hat mehr als %1 Schritte, so viele werden nicht aufgezeichnet")
+                         .arg(FlightLog::kMaxSteps);
+        return reason.isEmpty() ? m_flight.csv() : QByteArray();
+    }, problem);
+}
+
+void Replay::writeFile(const QString &file, const std::function<QByteArray(QString &reason)> &make,
+                       QString &problem)
+{
+    QString reason = badFileName(file);
+    if (reason.isEmpty()) {
+        const QByteArray bytes = make(reason);
+        if (reason.isEmpty()) {
+            if (const int error = SystemIo::writeFileReplacing(file, bytes))
+                reason = systemReason(error);
+        }
     }
     if (!reason.isEmpty())
         problem = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(quoted(file, kQuotedNameBytes), reason);

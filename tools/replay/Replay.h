@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FlightLog.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -10,7 +13,7 @@ class TForm1;
 
 // Plays an event script against a real main window and prints what the
 // window shows. One command per line:
-//   click NAME | type TEXT | tick TIMER [N] | shot FILE | dump
+//   click NAME | type TEXT | tick TIMER [N] | shot FILE | csv FILE | dump
 // Empty lines and lines starting with '#' are skipped.
 class Replay
 {
@@ -42,6 +45,11 @@ private:
     void click(const QString &name, QString &problem);
     void tick(const QString &args, QString &problem);
     void shot(const QString &file, QString &problem);
+    void csv(const QString &file, QString &problem);
+    // Writes what make() returns to file whole, or says why not; make()
+    // runs only for a name fit to write to and may give a reason instead.
+    void writeFile(const QString &file, const std::function<QByteArray(QString &reason)> &make,
+                   QString &problem);
     int fail(long long number, const QString &problem, int status);
 
     TForm1 &m_form;
@@ -49,4 +57,5 @@ private:
     std::ostream &m_err;
     bool m_outputLost = false;
     QHash<QString, std::function<bool()>> m_clicks; // false: control hidden
+    FlightLog m_flight; // the steps since the last Start, for csv
 };
