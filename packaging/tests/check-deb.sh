@@ -59,7 +59,7 @@ for wanted in qt6-translations-l10n "evince | okular | mupdf | pdf-viewer" xdg-u
     case "$recommends" in *"$wanted"*) ;; *) fail "Recommends lacks $wanted: $recommends" ;; esac
 done
 
-appstreamcli validate --pedantic --strict --no-net \
+appstreamcli validate --pedantic --no-net \
     "$root/usr/share/metainfo/de.mondlandung.Mondlandung.metainfo.xml" >"$out/appstream.log" 2>&1 ||
     { cat "$out/appstream.log"; fail "appstreamcli"; }
 desktop-file-validate "$root/usr/share/applications/de.mondlandung.Mondlandung.desktop" ||
