@@ -89,12 +89,12 @@ Reading read(const QStringList &arguments)
     Reading reading;
     for (qsizetype i = 0; i < arguments.size() && reading.problem.isEmpty(); ++i) {
         const QString &argument = arguments[i];
-        // "-reverse" is one of the toolkit's options, not -r -e -v …, and
-        // the toolkit takes "--platform" as "-platform".
         if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--")) {
             reading.problem = QStringLiteral("unerwartetes Argument %1").arg(quoted(argument));
             break;
         }
+        // "-reverse" is one of the toolkit's options, not -r -e -v …, and
+        // the toolkit takes "--platform" as "-platform".
         const QString word = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? word : word.left(equals);
