@@ -25,10 +25,11 @@ rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
 game=$root/usr/games/mondlandung
 
-# Hardening as dpkg-buildflags asks for it. Whether the compiler found a
-# call to fortify depends on the code, so the flag is looked for in the
+# Hardening as Debian 12's dpkg-buildflags asks for it (hardening=+all: no
+# control-flow protection among its features). Whether the compiler found a
+# call to fortify depends on the code, so that flag is looked for in the
 # build log instead.
-hardening-check --nofortify "$game" || fail "hardening-check"
+hardening-check --nofortify --nocfprotection "$game" || fail "hardening-check"
 grep -q -- "-D_FORTIFY_SOURCE=2 .*-c .*/src/app/main.cpp" "$out/build.log" ||
     fail "the game was not compiled with -D_FORTIFY_SOURCE=2"
 if readelf -d "$game" | grep -Eq "RPATH|RUNPATH"; then

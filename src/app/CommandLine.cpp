@@ -44,11 +44,11 @@ struct OwnOption
 {
     const char *shortName;
     const char *longName;
-    const char *description;
+    const char16_t *description; // held as the toolkit holds its texts
 };
 
-constexpr OwnOption kHelp{"h", "help", "zeigt diese Hilfe und beendet das Programm"};
-constexpr OwnOption kVersion{"v", "version", "zeigt die Version und beendet das Programm"};
+constexpr OwnOption kHelp{"h", "help", u"zeigt diese Hilfe und beendet das Programm"};
+constexpr OwnOption kVersion{"v", "version", u"zeigt die Version und beendet das Programm"};
 constexpr OwnOption kOwnOptions[] = {kHelp, kVersion};
 
 // A wrong call is answered with this status, as the shell's tools do.
@@ -68,7 +68,7 @@ QString usage()
     for (const OwnOption &option : kOwnOptions) {
         const QString names = QStringLiteral("-%1, --%2").arg(QLatin1String(option.shortName),
                                                               QLatin1String(option.longName));
-        text += QStringLiteral("  %1  %2\n").arg(names, -14).arg(QString::fromUtf8(option.description));
+        text += QStringLiteral("  %1  %2\n").arg(names, -14).arg(QString::fromUtf16(option.description));
     }
     return text;
 }
