@@ -4,7 +4,9 @@
 # build: compiler, CMake, Qt and the font the help document is set in;
 # run: what the game needs at run time; test: the tests, the benchmark and
 # the checks of the installable files, with the optional Qt plugins the
-# game must hold with (qt6-wayland); package: the Debian package;
+# game must hold with (qt6-wayland); package: building the Debian package
+# (dpkg-buildpackage, debhelper) and checking it (hardening-check from
+# devscripts, lintian);
 # windows: the Windows cross-build (scripts/windows.sh); assets: the
 # picture generator (tools/assetgen).
 # Quick and silent when everything is already there.
@@ -13,7 +15,7 @@ set -eu
 build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core"
 run="libqt6widgets6 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-wine fonts-dejavu-core xdg-utils"
 test="xvfb xauth x11-apps x11-utils x11-xserver-utils wmctrl xdotool imagemagick openbox xfwm4 icewm metacity fluxbox mutter dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
-package="dpkg-dev file lintian"
+package="build-essential dpkg-dev debhelper devscripts file lintian"
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick qt6-translations-l10n"
 assets="python3-pil python3-numpy"
 

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds the game for release in build-package
-# (without tests and benchmark) and makes the Debian package
-# build-package/mondlandung_VERSION_ARCH.deb.
+# Installs what is missing and builds the Debian package the way Debian
+# does: dpkg-buildpackage -us -uc -b on a copy of this checkout in
+# build-package, with Debian's build flags; the .deb, .buildinfo and
+# .changes land in build-package.
 #   scripts/package.sh            builds the package
 #   scripts/package.sh install    builds it and installs it with apt-get
 #                                 (as root, otherwise through sudo)
@@ -12,12 +13,7 @@ case "${1:-}" in
     *) echo "usage: scripts/package.sh [install]" >&2; exit 2 ;;
 esac
 scripts/deps.sh build package
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DBUILD_TESTING=OFF -DMONDLANDUNG_BENCH=OFF >/dev/null
-cmake --build build-package
-rm -f build-package/mondlandung_*.deb
-(cd build-package && cpack -G DEB >/dev/null)
-deb=$(ls "$PWD"/build-package/mondlandung_*.deb)
+deb=$(packaging/build-deb.sh . build-package)
 echo "$deb"
 
 if [ "${1:-}" = install ]; then

@@ -135,10 +135,80 @@ def render_app_icon(S=1024):
     return (np.clip(rgba, 0, 1) * 255 + 0.5).astype(np.uint8)
 
 
+def svg_app_icon():
+    """The desktop icon as SVG: the shapes of render_app_icon, on a 256 grid."""
+    S = 256
+
+    def n(v):
+        return f"{v * S:.2f}".rstrip("0").rstrip(".")
+
+    def rgb(c):
+        return "#" + "".join(f"{round(min(max(v, 0), 1) * 255):02x}" for v in c)
+
+    m, rad = 0.06, 0.2
+    top, bot = (0.05, 0.07, 0.20), (0.10, 0.16, 0.38)
+    rng = np.random.default_rng(5)
+    stars = []
+    for _ in range(14):
+        sx, sy = rng.uniform(0.14, 0.86), rng.uniform(0.12, 0.5)
+        r = rng.uniform(0.004, 0.009)
+        stars.append(f'<circle cx="{n(sx)}" cy="{n(sy)}" r="{n(r)}"/>')
+    cx, cy, R = 0.40, 0.66, 0.30
+    moon = [0.90, 0.89, 0.84]
+    craters = "".join(f'<circle cx="{n(kx)}" cy="{n(ky)}" r="{n(kr)}"/>'
+                      for (kx, ky, kr) in [(0.22, 0.66, 0.045), (0.31, 0.82, 0.035),
+                                           (0.20, 0.52, 0.025), (0.45, 0.88, 0.03)])
+    lx, ly = 0.64, 0.36
+    flames = "".join(
+        f'<path d="M{n(fx - 0.028)} {n(ly + 0.03)}Q{n(fx - 0.018)} {n(ly + 0.12)} {n(fx)} {n(ly + 0.20)}'
+        f'Q{n(fx + 0.018)} {n(ly + 0.12)} {n(fx + 0.028)} {n(ly + 0.03)}Z"/>'
+        for fx in (lx - 0.14, lx + 0.14))
+    lights = "".join(f'<circle cx="{n(lx + k * 0.065)}" cy="{n(ly + 0.004)}" r="{n(0.012)}"/>'
+                     for k in range(-3, 4))
+    # The dark outline: body and dome grown as in the raster version.
+    grow_body, grow_dome = np.sqrt(1.35 / 0.86), np.sqrt(1.35 / 0.8)
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="{S}" height="{S}" viewBox="0 0 {S} {S}">
+<defs>
+<linearGradient id="sky" x1="0" y1="0" x2="0" y2="{S}" gradientUnits="userSpaceOnUse">\
+<stop offset="0" stop-color="{rgb(top)}"/><stop offset="1" stop-color="{rgb(bot)}"/></linearGradient>
+<linearGradient id="moonlight" x1="{n(cx - R / 2)}" y1="0" x2="{n(cx + R / 2)}" y2="0" gradientUnits="userSpaceOnUse">\
+<stop offset="0" stop-color="{rgb(moon)}"/><stop offset="1" stop-color="{rgb([v * 0.8 for v in moon])}"/></linearGradient>
+<linearGradient id="flame" x1="0" y1="{n(ly + 0.03)}" x2="0" y2="{n(ly + 0.20)}" gradientUnits="userSpaceOnUse">\
+<stop offset="0" stop-color="#e6f0ff"/><stop offset="1" stop-color="{rgb((0.45, 0.65, 1))}" stop-opacity="0.6"/></linearGradient>
+<linearGradient id="hull" x1="0" y1="{n(ly - 0.055)}" x2="0" y2="{n(ly + 0.055)}" gradientUnits="userSpaceOnUse">\
+<stop offset="0" stop-color="{rgb((0.95, 0.98, 1.0))}"/><stop offset="1" stop-color="{rgb((0.55, 0.58, 0.64))}"/></linearGradient>
+<radialGradient id="glass" cx="{n(lx - 0.035)}" cy="{n(ly - 0.07)}" r="{n(0.08)}" gradientUnits="userSpaceOnUse">\
+<stop offset="0" stop-color="{rgb((0.95, 1, 1))}"/><stop offset="1" stop-color="{rgb((0.45, 0.62, 0.85))}"/></radialGradient>
+<clipPath id="frame"><rect x="{n(m)}" y="{n(m)}" width="{n(1 - 2 * m)}" height="{n(1 - 2 * m)}" rx="{n(rad)}"/></clipPath>
+<mask id="crescent"><rect width="{S}" height="{S}" fill="#000"/>\
+<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(R)}" fill="#fff"/>\
+<circle cx="{n(cx + 0.16)}" cy="{n(cy - 0.13)}" r="{n(R * 0.92)}" fill="#000"/></mask>
+<clipPath id="upper"><rect width="{S}" height="{n(ly - 0.01)}"/></clipPath>
+<clipPath id="upper-outline"><rect width="{S}" height="{n(ly - 0.005)}"/></clipPath>
+</defs>
+<g clip-path="url(#frame)">
+<rect width="{S}" height="{S}" fill="url(#sky)"/>
+<g fill="{rgb((1, 1, 0.9))}" fill-opacity="0.9">{"".join(stars)}</g>
+<g mask="url(#crescent)"><rect width="{S}" height="{S}" fill="url(#moonlight)"/>\
+<g fill="#000" fill-opacity="0.22">{craters}</g></g>
+</g>
+<g fill="url(#flame)">{flames}</g>
+<g fill="{rgb((0.03, 0.04, 0.10))}">\
+<ellipse cx="{n(lx)}" cy="{n(ly)}" rx="{n(0.25 * grow_body)}" ry="{n(0.055 * grow_body)}"/>\
+<ellipse clip-path="url(#upper-outline)" cx="{n(lx)}" cy="{n(ly - 0.025)}" rx="{n(0.10 * grow_dome)}" ry="{n(0.085 * grow_dome)}"/></g>
+<ellipse clip-path="url(#upper)" cx="{n(lx)}" cy="{n(ly - 0.025)}" rx="{n(0.10)}" ry="{n(0.085)}" fill="url(#glass)"/>
+<ellipse cx="{n(lx)}" cy="{n(ly)}" rx="{n(0.25)}" ry="{n(0.055)}" fill="url(#hull)"/>
+<g fill="{rgb((1.0, 0.82, 0.3))}">{lights}</g>
+</svg>
+"""
+
+
 def make_app_icons(icondir):
+    with open(f"{icondir}/mondlandung.svg", "w", encoding="utf-8") as svg:
+        svg.write(svg_app_icon())
     big = Image.fromarray(render_app_icon(1024), "RGBA").convert("RGBa")
     imgs = {}
-    for s in (256, 48, 32, 24, 16):
+    for s in (256, 128, 64, 48, 32, 24, 16):
         im = big.resize((s, s), Image.BOX).convert("RGBA")
         imgs[s] = im
         im.save(f"{icondir}/mondlandung-{s}.png", optimize=True)
