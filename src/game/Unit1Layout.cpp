@@ -138,19 +138,21 @@ void TForm1::loadLayout()
     fenstergrosse->setOnDemand(true);
     watchSize(fenstergrosse);
 
-    // Names for lookups by tools, tests and assistive technology.
+    // Names for lookups by tools, tests and assistive technology: each
+    // control is called after the member that holds it, so the two cannot
+    // drift apart.
+#define NAMED(member) std::pair<QObject *, const char *>{member, #member}
     const std::pair<QObject *, const char *> names[] = {
-        {hintergrundvenus, "hintergrundvenus"}, {hintergrundmars, "hintergrundmars"},
-        {hintergrund, "hintergrund"}, {vergangenezeit, "vergangenezeit"}, {distanz, "distanz"},
-        {treibstoffmenge, "treibstoffmenge"}, {geschwindigkeitaus, "geschwindigkeitaus"},
-        {Ausgabe, "Ausgabe"}, {lande, "lande"}, {landeduese, "landeduese"}, {Label1, "Label1"},
-        {tarro, "tarro"}, {exlplusion, "exlplusion"}, {fortschritt, "fortschritt"},
-        {Label2, "Label2"}, {fallschirm, "fallschirm"}, {Button1, "Button1"}, {Button2, "Button2"},
-        {Button4, "Button4"}, {Treibstoffvorrat, "Treibstoffvorrat"}, {console, "console"},
-        {cheateingabe, "cheateingabe"}, {fallschiermenter, "fallschiermenter"},
-        {planetaendern, "planetaendern"}, {Button3, "Button3"}, {Timer1, "Timer1"},
-        {fallschirmreparation, "fallschirmreparation"}, {fenstergrosse, "fenstergrosse"},
+        NAMED(hintergrundvenus), NAMED(hintergrundmars), NAMED(hintergrund),
+        NAMED(vergangenezeit), NAMED(distanz), NAMED(treibstoffmenge),
+        NAMED(geschwindigkeitaus), NAMED(Ausgabe), NAMED(lande), NAMED(landeduese),
+        NAMED(Label1), NAMED(tarro), NAMED(exlplusion), NAMED(fortschritt), NAMED(Label2),
+        NAMED(fallschirm), NAMED(Button1), NAMED(Button2), NAMED(Button4),
+        NAMED(Treibstoffvorrat), NAMED(console), NAMED(cheateingabe), NAMED(fallschiermenter),
+        NAMED(planetaendern), NAMED(Button3), NAMED(Timer1), NAMED(fallschirmreparation),
+        NAMED(fenstergrosse),
     };
+#undef NAMED
     for (const auto &[control, name] : names)
         control->setObjectName(QLatin1String(name));
 
