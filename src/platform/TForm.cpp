@@ -3,6 +3,7 @@
 #include "platform/OuterSizeHold.h"
 #include "platform/ScaledWindow.h"
 #include "platform/TTimer.h"
+#include "platform/WindowCascade.h"
 #include "platform/X11Window.h"
 
 #include <QEvent>
@@ -110,6 +111,8 @@ void TForm::setVisible(bool visible)
         if (m_sizeWatch)
             m_sizeWatch->tick();
     }
+    if (visible && !m_shownBefore && isWindow())
+        WindowCascade::place(this);
     if (visible)
         m_shownBefore = true;
     const qreal scale = visible && isWindow() ? fitScale() : 1.0;
