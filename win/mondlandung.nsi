@@ -6,6 +6,8 @@
 ; nothing else is left in it.
 ; Installs for the current user (default, no administrator needed) or, with
 ; /AllUsers or the choice on the first page, for all users.
+; -DPUBLISHER=<name> puts a publisher into the entry under "Apps"; without
+; it the entry names none.
 
 ; A 64-bit installer for the 64-bit game: it runs where the game runs.
 Target amd64-unicode
@@ -27,6 +29,9 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
 !include MultiUser.nsh
 !include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include WinMessages.nsh
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -68,7 +73,7 @@ Function StartGame
     Exec '"$INSTDIR\mondlandung.exe"'
 FunctionEnd
 
-Section
+Section "-Spiel" SecGame
     !include "${FILES}"
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -84,6 +89,13 @@ Section
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode /S'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    !ifdef PUBLISHER
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    !endif
+    ; The size "Apps" shows, in KiB: what is in the folder now.
+    ${GetSize} "$INSTDIR" "/S=0K /G=1" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
 Section "Uninstall"
@@ -95,3 +107,80 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
+
+; The directory page writes its sizes with a decimal point ("80.5 MB"). It
+; calls .onVerifyInstDir each time right after working them out, so that
+; writes them once more the German way ("80,5 MB").
+!define DIRPAGE_SPACE_REQUIRED 1023
+!define DIRPAGE_SPACE_AVAILABLE 1024
+
+; Stack in: a size, then its unit as a power of 1024 (0 KB, 1 MB, 2 GB).
+; Stack out: the size as text with one decimal after a comma, rounded to
+; the nearest tenth as the page itself rounds, and its unit.
+Function GermanSize
+    Exch $1
+    Exch
+    Exch $0
+    Push $2
+    Push $3
+    ${DoWhile} $0 >= 1048576
+        IntOp $0 $0 / 1024
+        IntOp $1 $1 + 1
+    ${Loop}
+    ${If} $0 >= 1024
+        IntOp $0 $0 + 51
+        IntOp $2 $0 / 1024
+        IntOp $3 $0 % 1024
+        IntOp $3 $3 * 10
+        IntOp $3 $3 / 1024
+        IntOp $1 $1 + 1
+    ${Else}
+        StrCpy $2 $0
+        StrCpy $3 0
+    ${EndIf}
+    ${If} $1 = 0
+        StrCpy $1 "$(^Kilo)"
+    ${ElseIf} $1 = 1
+        StrCpy $1 "$(^Mega)"
+    ${ElseIf} $1 = 2
+        StrCpy $1 "$(^Giga)"
+    ${Else}
+        StrCpy $1 " T"
+    ${EndIf}
+    StrCpy $0 "$2,$3$1$(^Byte)"
+    Pop $3
+    Pop $2
+    Exch
+    Pop $1
+    Exch $0
+FunctionEnd
+
+Function .onVerifyInstDir
+    Push $0
+    Push $1
+    Push $2
+    FindWindow $2 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $2 ${DIRPAGE_SPACE_REQUIRED}
+    ${If} $1 <> 0
+        SectionGetSize ${SecGame} $0
+        Push $0
+        Push 0
+        Call GermanSize
+        Pop $0
+        SendMessage $1 ${WM_SETTEXT} 0 "STR:$(^SpaceRequired)$0"
+        GetDlgItem $1 $2 ${DIRPAGE_SPACE_AVAILABLE}
+        ${GetRoot} "$INSTDIR" $0
+        ClearErrors
+        ${DriveSpace} "$0\" "/D=F /S=M" $0
+        ${IfNot} ${Errors}
+            Push $0
+            Push 1
+            Call GermanSize
+            Pop $0
+            SendMessage $1 ${WM_SETTEXT} 0 "STR:$(^SpaceAvailable)$0"
+        ${EndIf}
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Pop $0
+FunctionEnd
