@@ -1,16 +1,29 @@
 #!/usr/bin/python3
 """The Windows build under Wine, on an X display (scripts/windows.sh test).
 
+The prefix is set up as a player's Windows is: Tahoma installed in the
+Windows font folder, ClearType smoothing as Windows 10 has it, and the game
+started from drive C:, from a folder with a blank and umlauts in its name,
+under a German UTF-8 locale (generated privately when the host has none).
+
 replay     every script the Linux tests play, through mondlandung-replay.exe
            and the Linux tool, in a German and the C locale: the same dumps,
            byte for byte, the same status and the same messages.
-window     the game from the unpacked zip: its window, its pictures and
-           instruments, Start, and closing it.
-installer  silent install and uninstall, for the current user and for all.
+window     the game from the zip unpacked on C:: its window, its pictures and
+           instruments, every readout's glyphs against the Linux picture, a
+           second window opening a step beside the first, Start, closing.
+installer  silent install and uninstall, for the current user and for all
+           (into a folder with umlauts); in between the game started through
+           its Start-menu entry, its readouts checked again.
+cpu        CPU of the game in a paced flight beside the ticking minimal
+           program, both under Wine, in the same run: printed, not judged.
+licences   the Qt source archive beside the downloads, and the licence
+           folder's note naming it.
 """
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -34,6 +47,44 @@ LARGEST_FRAME = (16, 39)
 KEPT = "650x500+0+0"
 START_FROM_RIGHT = 154
 START_Y = 209
+# Where players put and install the game: drive C:, a blank and umlauts.
+PLAYERS_FOLDER = "C:\\Spiele für Schüler"
+GERMAN = "de_DE.UTF-8"
+# The readouts at the start, each in the box of its label (x, y, width,
+# height in the client area), white on the dark sky.
+READOUTS = {
+    "Zeit": (25, 39, 160, 20),
+    "Höhe": (25, 69, 300, 20),
+    "Geschwindigkeit": (25, 105, 250, 20),
+    "Treibstoff": (25, 139, 200, 20),
+}
+# A pixel is ink when its grey is at least this bright (0 to 255).
+INK = 128
+# How far one renderer may set a glyph from where the other does, pixels.
+GLYPH_SHIFT = (6, 2)
+# Ink of a glyph the other renderer has more than a pixel away: as much as
+# stroke weight and hinting differ between two renderers of one font, far
+# less than a missing stroke.
+GLYPH_TOLERANCE = 0.12
+GLYPH_TOLERANCE_LEAST = 3
+# Windows 10's ClearType settings (gamma 1400, RGB stripes) and Tahoma as
+# Windows has it, in the fonts folder and registered there.
+PREFIX_SETUP = r"""REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
+"Tahoma (TrueType)"="tahoma.ttf"
+"Tahoma Bold (TrueType)"="tahomabd.ttf"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"FontSmoothing"="2"
+"FontSmoothingType"=dword:00000002
+"FontSmoothingGamma"=dword:00000578
+"FontSmoothingOrientation"=dword:00000001
+"""
+WINE_FONTS = Path("/usr/share/wine/fonts")
+# A paced flight under Wine, measured this long, twice per program.
+CPU_SECONDS = 30
+CPU_REPEATS = 2
 
 
 class Failure(Exception):
@@ -69,6 +120,25 @@ class Wine:
         subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         self.folder = Path(folder)
+        self.set_up_as_windows()
+
+    def set_up_as_windows(self):
+        fonts = self.folder / "drive_c/windows/Fonts"
+        fonts.mkdir(parents=True, exist_ok=True)
+        for name in ("tahoma.ttf", "tahomabd.ttf"):
+            shutil.copy(WINE_FONTS / name, fonts / name)
+        reg = self.folder / "windows10.reg"
+        reg.write_text(PREFIX_SETUP.replace("\n", "\r\n"), encoding="ascii")
+        result = self.run(["regedit", "/S", self.windows_path(reg)], capture_output=True, timeout=120)
+        check(result.returncode == 0, f"regedit: status {result.returncode}")
+        for value in ("FontSmoothingType", "FontSmoothing"):
+            out = self.run(["reg", "query", r"HKCU\Control Panel\Desktop", "/v", value],
+                           capture_output=True, text=True).stdout
+            check("2" in out.split(value, 1)[-1], f"{value} not set in the prefix: {out!r}")
+
+    def windows_path(self, unix_path):
+        return subprocess.run(["winepath", "-w", str(unix_path)], env=self.env, check=True,
+                              capture_output=True, text=True).stdout.strip()
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
@@ -187,14 +257,26 @@ def xdotool(*args):
                           text=True).stdout.strip()
 
 
-def find_window(timeout):
+def game_windows():
+    return xdotool("search", "--onlyvisible", "--name", "^Mondlandung$").split()
+
+
+def find_window(timeout, besides=()):
+    """A game window that is not one of BESIDES, once it is shown."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        found = xdotool("search", "--onlyvisible", "--name", "^Mondlandung$").split()
+        found = [w for w in game_windows() if w not in besides]
         if found:
             return found[0]
         time.sleep(0.2)
     raise Failure("no window called Mondlandung")
+
+
+def window_position(window):
+    text = xdotool("getwindowgeometry", window)
+    match = re.search(r"Position: (-?\d+),(-?\d+)", text)
+    check(match is not None, f"no position in {text!r}")
+    return int(match.group(1)), int(match.group(2))
 
 
 def screenshot(window, path):
@@ -221,19 +303,121 @@ def mean_difference(a, b):
     return float(result.stderr.split("(")[1].rstrip(")"))
 
 
-def test_window(wine, host_build, zip_file, work):
-    unpacked = work / "zip"
-    with zipfile.ZipFile(zip_file) as z:
-        z.extractall(unpacked)
-    folder = next(unpacked.iterdir())
-    # What the game should look like at its start: the Linux tool's picture
-    # of the same window, the same pictures and instruments.
+def linux_start_picture(host_build, work):
+    """What the game should look like at its start: the Linux tool's picture
+    of the same window, the same pictures and instruments, in Tahoma."""
     reference = work / "linux-start.png"
-    subprocess.run([str(host_build / "tools/replay/mondlandung-replay")], input=f"shot {reference}\n".encode(),
-                   check=True, env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+    if not reference.exists():
+        subprocess.run([str(host_build / "tools/replay/mondlandung-replay")],
+                       input=f"shot {reference}\n".encode(), check=True,
+                       env=dict(os.environ, LC_ALL=GERMAN))
+    return reference
 
-    game = wine.popen([folder / "mondlandung.exe"], cwd=folder, stdout=subprocess.PIPE,
-                      stderr=subprocess.PIPE, extra_env={"LC_ALL": "de_DE.UTF-8"})
+
+# ---------------------------------------------------------------- glyphs
+
+def ink(path, box):
+    """The bright pixels of a box of a picture, relative to the box."""
+    x, y, w, h = box
+    raw = subprocess.run(["convert", str(path), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                          "-colorspace", "gray", "-depth", "8", "gray:-"],
+                         check=True, capture_output=True).stdout
+    check(len(raw) == w * h, f"{path}: no {w}x{h} box at {x},{y}")
+    return {(i % w, i // w) for i, v in enumerate(raw) if v >= INK}
+
+
+def glyphs(points):
+    """Ink split into glyphs: runs of columns with ink between empty ones."""
+    runs = []
+    for x in sorted({x for x, _ in points}):
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [{(x, y) for x, y in points if left <= x <= right} for left, right in runs]
+
+
+def near(point, points):
+    x, y = point
+    return any((x + dx, y + dy) in points for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
+def mismatch(glyph, other, dx, dy):
+    """Ink of GLYPH, moved by dx, dy, with no ink of OTHER near it, and ink
+    of OTHER in the moved glyph's columns with none of the glyph near it."""
+    moved = {(x + dx, y + dy) for x, y in glyph}
+    left, right = min(x for x, _ in moved), max(x for x, _ in moved)
+    there = {(x, y) for x, y in other if left <= x <= right}
+    return sum(not near(p, there) for p in moved) + sum(not near(p, moved) for p in there)
+
+
+def misdrawn_glyphs(reference, drawn):
+    """The glyphs of REFERENCE that DRAWN does not draw alike, each as
+    (number, mismatched pixels, pixels allowed). Each glyph may stand a few
+    pixels from where the reference has it, following the one before."""
+    bad = []
+    drift = 0
+    for number, glyph in enumerate(glyphs(reference)):
+        cost, dx = min((mismatch(glyph, drawn, dx, dy), dx)
+                       for dx in range(drift - GLYPH_SHIFT[0], drift + GLYPH_SHIFT[0] + 1)
+                       for dy in range(-GLYPH_SHIFT[1], GLYPH_SHIFT[1] + 1))
+        allowed = max(GLYPH_TOLERANCE_LEAST, int(GLYPH_TOLERANCE * len(glyph)))
+        if cost > allowed:
+            bad.append((number, cost, allowed))
+        else:
+            drift = dx
+    return bad
+
+
+def without_right_half(points, glyph_number):
+    """POINTS with the right half of one glyph taken away: a "0" turned
+    into a "C", as a renderer that loses strokes draws it."""
+    glyph = glyphs(points)[glyph_number]
+    left, right = min(x for x, _ in glyph), max(x for x, _ in glyph)
+    middle = (left + right + 1) // 2
+    return points - {(x, y) for x, y in glyph if x > middle}
+
+
+def check_readouts(picture, reference, where):
+    """Every readout of PICTURE has the glyphs of REFERENCE, and the check
+    sees a broken "0" on this very picture."""
+    worst = []
+    for name, box in READOUTS.items():
+        drawn, wanted = ink(picture, box), ink(reference, box)
+        check(wanted, f"{where}: the Linux picture has no readout {name}")
+        bad = misdrawn_glyphs(wanted, drawn)
+        check(not bad, f"{where}: readout {name}: glyphs (number, pixels off, allowed) {bad} "
+                       f"are not drawn as in the Linux picture")
+        worst.append(len(glyphs(wanted)))
+    # "Zeit: 0,0 s": Z e i t : 0, the sixth glyph.
+    zero = 5
+    drawn = ink(picture, READOUTS["Zeit"])
+    broken = without_right_half(drawn, zero)
+    check(misdrawn_glyphs(ink(reference, READOUTS["Zeit"]), broken),
+          f"{where}: a \"0\" without its right half passes the glyph check")
+    return sum(worst)
+
+
+# ---------------------------------------------------------------- window
+
+def unpack_on_c(wine, zip_file):
+    """The zip unpacked into the players' folder; its Windows and Unix path."""
+    target = wine.unix_path(PLAYERS_FOLDER)
+    target.mkdir(parents=True, exist_ok=True)
+    with zipfile.ZipFile(zip_file) as z:
+        z.extractall(target)
+        top = z.namelist()[0].split("/")[0]
+    return PLAYERS_FOLDER + "\\" + top, target / top
+
+
+def test_window(wine, host_build, zip_file, work):
+    windows_folder, folder = unpack_on_c(wine, zip_file)
+    reference = linux_start_picture(host_build, work)
+    exe = windows_folder + "\\mondlandung.exe"
+    german = {"LC_ALL": GERMAN}
+    game = wine.popen([exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                      extra_env=german)
+    second = None
     try:
         window = find_window(60)
         check(xdotool("getwindowname", window) == "Mondlandung", "caption")
@@ -248,6 +432,17 @@ def test_window(wine, host_build, zip_file, work):
         # lander, the sky with the Earth), the window is the Linux picture.
         difference = mean_difference(*(crop(p, KEPT, work / f"kept-{p.name}") for p in (start, reference)))
         check(difference < 0.03, f"the window differs from the Linux picture by {difference:.3f}")
+        glyph_count = check_readouts(start, reference, f"started from {windows_folder}")
+
+        # A second game opens a step down and right of the first, not over it.
+        second = wine.popen([exe], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            extra_env=german)
+        other = find_window(60, besides=[window])
+        time.sleep(1)
+        (x1, y1), (x2, y2) = window_position(window), window_position(other)
+        check(x2 > x1 and y2 > y1, f"the second window opens at {x2},{y2}, the first stands at {x1},{y1}")
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), other], check=True)
+        second.wait(timeout=60)
 
         xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
         time.sleep(3)
@@ -261,12 +456,15 @@ def test_window(wine, host_build, zip_file, work):
         subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
         out, err = game.communicate(timeout=60)
     finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
+        for process in (game, second):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
     check(game.returncode == 0, f"exit status {game.returncode} after closing")
     check(not out and not err, f"the game wrote {out + err!r}")
-    print(f"window: {geometry}, drawn as on Linux (mean difference {difference:.3f}), Start flies, closes with 0")
+    print(f"window: from {windows_folder}, {geometry}, drawn as on Linux (mean difference {difference:.3f}), "
+          f"{glyph_count} readout glyphs as on Linux, second window at +{x2 - x1},+{y2 - y1}, "
+          f"Start flies, closes with 0")
     return flight
 
 
@@ -300,16 +498,53 @@ def registry_has(wine, key):
     return wine.run(["reg", "query", key], capture_output=True).returncode == 0
 
 
-def test_installer(wine, installer, dist):
+def registry_values(wine, key):
+    """The values of a registry key, by name: (type, data)."""
+    out = wine.run(["reg", "query", key], capture_output=True, text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        match = re.match(r"\s+(\S.*?)\s+(REG_\w+)\s*(.*)$", line)
+        if match:
+            values[match.group(1)] = (match.group(2), match.group(3).strip())
+    return values
+
+
+def start_from_shortcut(wine, lnk, host_build, reference, where):
+    """Starts the game as the Start menu does, checks its readouts, closes it."""
+    started = wine.popen(["start", "/wait", wine.windows_path(lnk)], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, extra_env={"LC_ALL": GERMAN})
+    try:
+        window = find_window(60)
+        time.sleep(2)
+        picture = reference.parent / "from-shortcut.png"
+        screenshot(window, picture)
+        check_readouts(picture, reference, where)
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
+        out, err = started.communicate(timeout=60)
+    finally:
+        if started.poll() is None:
+            started.kill()
+            started.wait()
+    check(started.returncode == 0, f"{where}: exit status {started.returncode} after closing")
+    check(not out and not err, f"{where}: the game wrote {out + err!r}")
+
+
+def test_installer(wine, installer, dist, host_build, work):
     expected = sorted(str(p.relative_to(dist)) for p in dist.rglob("*"))
+    reference = linux_start_picture(host_build, work)
     key = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Mondlandung"
+    version = re.search(r"Mondlandung-([\d.]+)-win64", dist.name).group(1)
+    size_kib = sum(p.stat().st_size for p in dist.rglob("*") if p.is_file()) / 1024
+    # For all users into the players' folder (/D= must come last and
+    # stands unquoted).
     modes = [("current user", [], "HKCU", r"C:\users\%USERNAME%\AppData\Local\Programs\Mondlandung",
               r"C:\users\%USERNAME%\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"),
-             ("all users", ["/AllUsers"], "HKLM", r"C:\Program Files\Mondlandung",
-              r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs")]
+             ("all users", ["/AllUsers", "/D=" + PLAYERS_FOLDER + "\\Mondlandung"], "HKLM",
+              PLAYERS_FOLDER + "\\Mondlandung", r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs")]
     user = wine.run(["cmd", "/c", "echo %USERNAME%"], capture_output=True, text=True).stdout.strip()
-    for name, options, hive, folder, menu in modes:
-        folder = wine.unix_path(folder.replace("%USERNAME%", user))
+    for name, options, hive, windows_folder, menu in modes:
+        windows_folder = windows_folder.replace("%USERNAME%", user)
+        folder = wine.unix_path(windows_folder)
         menu = wine.unix_path(menu.replace("%USERNAME%", user))
         result = wine.run([installer, "/S"] + options, capture_output=True, timeout=300)
         check(result.returncode == 0, f"{name}: install status {result.returncode}")
@@ -321,9 +556,20 @@ def test_installer(wine, installer, dist):
         workdir = shortcut_working_dir(lnk)
         check(workdir is not None and wine.unix_path(workdir) == folder,
               f"{name}: the shortcut starts in {workdir}")
-        check(registry_has(wine, f"{hive}\\{key}"), f"{name}: not in the list of programs")
+        entry = registry_values(wine, f"{hive}\\{key}")
+        check(entry, f"{name}: not in the list of programs")
+        check(entry.get("DisplayVersion") == ("REG_SZ", version), f"{name}: DisplayVersion {entry.get('DisplayVersion')}")
+        check(entry.get("DisplayIcon", ("", ""))[1].lower() == (windows_folder + "\\mondlandung.exe").lower(),
+              f"{name}: DisplayIcon {entry.get('DisplayIcon')}")
+        for flag in ("NoModify", "NoRepair"):
+            check(entry.get(flag) == ("REG_DWORD", "0x1"), f"{name}: {flag} {entry.get(flag)}")
+        estimated = entry.get("EstimatedSize", ("", "0x0"))
+        check(estimated[0] == "REG_DWORD" and size_kib <= int(estimated[1], 16) <= 1.1 * size_kib + 1024,
+              f"{name}: EstimatedSize {estimated}, the files take {size_kib:.0f} KiB")
+        check("Publisher" not in entry, f"{name}: a publisher nobody has named: {entry.get('Publisher')}")
+        start_from_shortcut(wine, lnk, host_build, reference, f"{name}, from the Start menu")
 
-        result = wine.run([folder / "Deinstallieren.exe", "/S"] + options, capture_output=True,
+        result = wine.run([folder / "Deinstallieren.exe", "/S"] + options[:1], capture_output=True,
                           timeout=300)
         check(result.returncode == 0, f"{name}: uninstall status {result.returncode}")
         # The uninstaller copies itself away and runs from there; it is done
@@ -334,7 +580,110 @@ def test_installer(wine, installer, dist):
         check(not folder.exists(), f"{name}: left {sorted(p.name for p in folder.rglob('*'))}")
         check(not lnk.exists(), f"{name}: the Start-menu entry is still there")
         check(not registry_has(wine, f"{hive}\\{key}"), f"{name}: still in the list of programs")
-    print("installer: silent install and uninstall, for the current user and for all users")
+    print(f"installer: silent install and uninstall, for the current user and for all users "
+          f"(into {PLAYERS_FOLDER}), the entry under Apps complete, the game started from the Start menu")
+
+
+# ---------------------------------------------------------------- cpu
+
+HZ = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """CPU time of a process so far, all its threads."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / HZ
+
+
+def measured(wine, pid, seconds):
+    """Shares of a core over SECONDS: the process's and the Wine server's."""
+    p0, s0 = cpu_seconds(pid), cpu_seconds(wine.server.pid)
+    time.sleep(seconds)
+    p1, s1 = cpu_seconds(pid), cpu_seconds(wine.server.pid)
+    return 100 * (p1 - p0) / seconds, 100 * (s1 - s0) / seconds
+
+
+def paced_game(wine, folder, windows_folder, host_build):
+    game = wine.popen([windows_folder + "\\mondlandung.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL, extra_env={"LC_ALL": GERMAN})
+    try:
+        window = find_window(60)
+        time.sleep(2)
+        geometry = xdotool("getwindowgeometry", window).split("Geometry: ")[-1]
+        width = int(geometry.split("x")[0])
+        xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
+        # Free fall from 50 000 m lasts about 45 s on the Moon: the whole
+        # measurement lies within the flight.
+        time.sleep(1)
+        shares = measured(wine, game.pid, CPU_SECONDS)
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
+        game.wait(timeout=60)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+    return shares
+
+
+def paced_minimal(wine, minimal):
+    probe = wine.popen([minimal, "pace", CPU_SECONDS + 3], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+    try:
+        check(probe.stdout.readline().strip() == "started=1", "the minimal program did not start ticking")
+        time.sleep(1)
+        shares = measured(wine, probe.pid, CPU_SECONDS)
+        rest = probe.communicate(timeout=60)[0]
+    finally:
+        if probe.poll() is None:
+            probe.kill()
+            probe.wait()
+    ticks = re.search(r"ticks=(\d+)", rest)
+    check(ticks and int(ticks.group(1)) > 0, f"the minimal program did not tick: {rest!r}")
+    return shares
+
+
+def test_cpu(wine, zip_file, minimal, host_build):
+    windows_folder, folder = unpack_on_c(wine, zip_file)
+    runs = []
+    for i in range(CPU_REPEATS):
+        # Alternating which one goes first.
+        order = [("game", lambda: paced_game(wine, folder, windows_folder, host_build)),
+                 ("minimal", lambda: paced_minimal(wine, minimal))]
+        if i % 2:
+            order.reverse()
+        runs.append({name: run() for name, run in order})
+    for i, run in enumerate(runs, 1):
+        (gp, gs), (mp, ms) = run["game"], run["minimal"]
+        print(f"cpu run {i}: game {gp:.2f} % + wineserver {gs:.2f} %, ticking minimal {mp:.2f} % + "
+              f"wineserver {ms:.2f} % of a core, over {CPU_SECONDS} s each")
+    game = sorted(r["game"][0] for r in runs)
+    floor = sorted(r["minimal"][0] for r in runs)
+    ratios = sorted(r["game"][0] / r["minimal"][0] for r in runs if r["minimal"][0] > 0)
+    print(f"cpu: paced flight under Wine {game[len(game) // 2]:.2f} % of a core, the ticking minimal "
+          f"program {floor[len(floor) // 2]:.2f} %; game / minimal "
+          + " / ".join(f"{r:.2f}" for r in ratios) + " (process alone, each run)")
+
+
+# ---------------------------------------------------------------- licences
+
+def test_licences(dist, qt_source):
+    notice = (dist / "Lizenzen/Qt-Quelltext.txt").read_text(encoding="utf-8")
+    check(qt_source.name in notice, f"Lizenzen/Qt-Quelltext.txt does not name {qt_source.name}")
+    check("neben diesem Download" in notice, "Lizenzen/Qt-Quelltext.txt does not say where the source lies")
+    check(not re.search(r"https?://|www\.", notice), "Lizenzen/Qt-Quelltext.txt names an address")
+    listing = subprocess.run(["tar", "-tJf", str(qt_source)], check=True, capture_output=True,
+                             text=True).stdout.split()
+    names = {Path(n).name for n in listing}
+    wanted = [re.compile(r"qt6-base_.*\.orig\.tar\.xz"), re.compile(r"qt6-base_.*\.debian\.tar\.xz"),
+              re.compile(r"qt6-base_.*\.dsc"), re.compile(r"qt6-base-mingw\.patch"),
+              re.compile(r"windows\.sh"), re.compile(r"LIESMICH\.txt")]
+    for pattern in wanted:
+        check(any(pattern.fullmatch(n) for n in names), f"{qt_source.name} lacks {pattern.pattern}: {sorted(names)}")
+    for name in names:
+        if name.endswith(".dsc") or name.endswith(".orig.tar.xz"):
+            check(name.split("_")[1].split(".orig")[0].split(".dsc")[0] in notice,
+                  f"Lizenzen/Qt-Quelltext.txt does not name the version of {name}")
+    print(f"licences: {qt_source.name} holds {', '.join(sorted(names - {''}))}; the licence folder names it")
 
 
 def main():
@@ -345,21 +694,31 @@ def main():
     parser.add_argument("--zip", type=Path, required=True)
     parser.add_argument("--installer", type=Path, required=True)
     parser.add_argument("--qt-plugins", type=Path, required=True)
+    parser.add_argument("--qt-source", type=Path, required=True)
     parser.add_argument("--screenshot", type=Path)
-    parser.add_argument("--parts", default="replay,window,installer",
-                        help="which of replay, window, installer to run (default: all)")
+    parser.add_argument("--parts", default="licences,replay,window,installer,cpu",
+                        help="which of licences, replay, window, installer, cpu to run (default: all)")
     args = parser.parse_args()
     parts = set(args.parts.split(","))
 
     with tempfile.TemporaryDirectory(prefix="mondlandung-wine-") as tmp:
         work = Path(tmp)
-        wine = Wine(work / "prefix")
+        use_german_locale(work)
+        try:
+            if "licences" in parts:
+                test_licences(args.dist, args.qt_source)
+            wine = Wine(work / "prefix")
+        except Failure as failure:
+            print(f"FAIL: {failure}", file=sys.stderr)
+            return 1
         try:
             # The replay tool beside the portable folder's DLLs, as the zip
-            # would hold it, with the minimal platform it draws on there.
+            # would hold it, with the minimal platform it draws on there;
+            # the minimal ticking program beside them too.
             replay_dir = work / "replay"
             shutil.copytree(args.dist, replay_dir)
             shutil.copy(args.win_build / "bin/mondlandung-replay.exe", replay_dir)
+            shutil.copy(args.win_build / "bin/mondlandung-bench-minimal.exe", replay_dir)
             shutil.copy(args.qt_plugins / "platforms/qminimal.dll", replay_dir / "platforms")
             if "replay" in parts:
                 test_replay(wine, args.host_build, replay_dir, work)
@@ -368,7 +727,9 @@ def main():
                 if args.screenshot:
                     shutil.copy(flight, args.screenshot)
             if "installer" in parts:
-                test_installer(wine, args.installer, args.dist)
+                test_installer(wine, args.installer, args.dist, args.host_build, work)
+            if "cpu" in parts:
+                test_cpu(wine, args.zip, replay_dir / "mondlandung-bench-minimal.exe", args.host_build)
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
@@ -376,6 +737,23 @@ def main():
             wine.close()
     print("Windows tests passed")
     return 0
+
+
+def use_german_locale(work):
+    """A German UTF-8 locale for Wine and the Linux tools: Wine needs a
+    UTF-8 one for folder names with umlauts, and takes the decimal comma
+    from a German one. Generated into the work folder where the host has
+    none."""
+    have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if "de_DE.utf8" in have:
+        return
+    locales = work / "locales"
+    locales.mkdir()
+    result = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", str(locales / GERMAN)],
+                            capture_output=True, text=True)
+    # localedef warns (status 1) about the odd definition and still writes it.
+    check((locales / GERMAN / "LC_CTYPE").exists(), f"localedef made no {GERMAN}: {result.stderr}")
+    os.environ["LOCPATH"] = str(locales)
 
 
 if __name__ == "__main__":
