@@ -5,7 +5,8 @@
 ; removes exactly what the installer put there, and the folder only when
 ; nothing else is left in it.
 ; Installs for the current user (default, no administrator needed) or, with
-; /AllUsers or the choice on the first page, for all users.
+; /AllUsers or the choice on the first page, for all users; /D=<folder>, last
+; on the command line, installs into that folder instead of the default.
 ; -DPUBLISHER=<name> puts a publisher into the entry under "Apps"; without
 ; it the entry names none.
 
@@ -57,9 +58,17 @@ VIAddVersionKey /LANG=${LANG_GERMAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "MIT-Lizenz (Lizenzen\Mondlandung.txt)"
 
+; The folder given with /D= on the command line; MultiUser would put its
+; own default in its place.
+Var GivenInstDir
+
 Function .onInit
     SetRegView 64
+    StrCpy $GivenInstDir $INSTDIR
     !insertmacro MULTIUSER_INIT
+    ${If} $GivenInstDir != ""
+        StrCpy $INSTDIR $GivenInstDir
+    ${EndIf}
 FunctionEnd
 
 Function un.onInit

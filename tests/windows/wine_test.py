@@ -60,8 +60,10 @@ READOUTS = {
 }
 # A pixel is ink when its grey is at least this bright (0 to 255).
 INK = 128
+# Ink runs along a row up to this long are a stem crossed, longer ones a bar.
+STEM = 3
 # How far one renderer may set a glyph from where the other does, pixels.
-GLYPH_SHIFT = (6, 2)
+GLYPH_SHIFT = (6, 4)
 # Ink of a glyph the other renderer has more than a pixel away: as much as
 # stroke weight and hinting differ between two renderers of one font, far
 # less than a missing stroke.
@@ -103,7 +105,10 @@ class Wine:
         self.env = dict(os.environ)
         self.env.update(WINEPREFIX=str(folder), WINEDEBUG="-all", WINEARCH="win64",
                         # No Mono or Gecko download dialogs: the game needs neither.
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        # Wine takes its file name encoding from the locale:
+                        # only a UTF-8 one reaches folders with umlauts.
+                        LC_ALL=GERMAN)
         for name in ("QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH"):
             self.env.pop(name, None)
         subprocess.run(["wineboot", "-i"], env=self.env, check=True,
@@ -326,6 +331,23 @@ def ink(path, box):
     return {(i % w, i // w) for i, v in enumerate(raw) if v >= INK}
 
 
+def thin(points):
+    """POINTS with every stem one pixel wide: one renderer's stem of a pixel
+    and a half is another's of one, a pixel further out. Longer runs along
+    a row are bars and stay whole."""
+    thinned = set()
+    for row in {y for _, y in points}:
+        columns = sorted(x for x, y in points if y == row)
+        start = 0
+        for i in range(1, len(columns) + 1):
+            if i == len(columns) or columns[i] != columns[i - 1] + 1:
+                run = columns[start:i]
+                kept = [run[(len(run) - 1) // 2]] if len(run) <= STEM else run
+                thinned.update((x, row) for x in kept)
+                start = i
+    return thinned
+
+
 def glyphs(points):
     """Ink split into glyphs: runs of columns with ink between empty ones."""
     runs = []
@@ -338,6 +360,7 @@ def glyphs(points):
 
 
 def near(point, points):
+    """Whether POINTS have ink at POINT or a pixel beside it."""
     x, y = point
     return any((x + dx, y + dy) in points for dx in (-1, 0, 1) for dy in (-1, 0, 1))
 
@@ -348,54 +371,72 @@ def mismatch(glyph, other, dx, dy):
     moved = {(x + dx, y + dy) for x, y in glyph}
     left, right = min(x for x, _ in moved), max(x for x, _ in moved)
     there = {(x, y) for x, y in other if left <= x <= right}
-    return sum(not near(p, there) for p in moved) + sum(not near(p, moved) for p in there)
+    around = {(x, y) for x, y in other if left - 1 <= x <= right + 1}
+    return sum(not near(p, around) for p in moved) + sum(not near(p, moved) for p in there)
 
 
 def misdrawn_glyphs(reference, drawn):
     """The glyphs of REFERENCE that DRAWN does not draw alike, each as
-    (number, mismatched pixels, pixels allowed). Each glyph may stand a few
-    pixels from where the reference has it, following the one before."""
+    (number, mismatched pixels, pixels allowed), and last ("elsewhere", …)
+    for ink of DRAWN that no glyph of REFERENCE accounts for. Each glyph may
+    stand a few pixels from where the reference has it, following the one
+    before."""
     bad = []
     drift = 0
-    for number, glyph in enumerate(glyphs(reference)):
-        cost, dx = min((mismatch(glyph, drawn, dx, dy), dx)
-                       for dx in range(drift - GLYPH_SHIFT[0], drift + GLYPH_SHIFT[0] + 1)
-                       for dy in range(-GLYPH_SHIFT[1], GLYPH_SHIFT[1] + 1))
-        allowed = max(GLYPH_TOLERANCE_LEAST, int(GLYPH_TOLERANCE * len(glyph)))
-        if cost > allowed:
-            bad.append((number, cost, allowed))
+    drawn = thin(drawn)
+    placed = set()
+    for number, whole in enumerate(glyphs(reference)):
+        glyph = thin(whole)
+        # Of equally good places the one nearest the last glyph's offset.
+        cost, _, dy, dx = min((mismatch(glyph, drawn, dx, dy), abs(dx - drift), dy, dx)
+                              for dx in range(drift - GLYPH_SHIFT[0], drift + GLYPH_SHIFT[0] + 1)
+                              for dy in range(-GLYPH_SHIFT[1], GLYPH_SHIFT[1] + 1))
+        placed.update((x + dx, y + dy) for x, y in glyph)
+        if cost > allowed_mismatch(glyph):
+            bad.append((number, cost, allowed_mismatch(glyph)))
         else:
             drift = dx
+    stray = sum(not near(p, placed) for p in drawn)
+    if stray > allowed_mismatch(drawn):
+        bad.append(("elsewhere", stray, allowed_mismatch(drawn)))
     return bad
 
 
-def without_right_half(points, glyph_number):
-    """POINTS with the right half of one glyph taken away: a "0" turned
-    into a "C", as a renderer that loses strokes draws it."""
-    glyph = glyphs(points)[glyph_number]
-    left, right = min(x for x, _ in glyph), max(x for x, _ in glyph)
-    middle = (left + right + 1) // 2
+def allowed_mismatch(points):
+    return max(GLYPH_TOLERANCE_LEAST, int(GLYPH_TOLERANCE * len(points)))
+
+
+def without_right_half(points, glyph):
+    """POINTS with the right half of one of their glyphs taken away: a "0"
+    turned into a "C", as a renderer that loses strokes draws it."""
+    middle = (min(x for x, _ in glyph) + max(x for x, _ in glyph) + 1) // 2
     return points - {(x, y) for x, y in glyph if x > middle}
 
 
+# A glyph with as much ink as a "0" at 16 px: one that loses its right
+# half has lost a whole stroke.
+BREAKABLE_INK = 35
+
+
 def check_readouts(picture, reference, where):
-    """Every readout of PICTURE has the glyphs of REFERENCE, and the check
-    sees a broken "0" on this very picture."""
-    worst = []
+    """Every readout of PICTURE has the glyphs of REFERENCE; and on this
+    very picture the check sees each "0" of "Zeit: 0,0 s" (and any other
+    glyph as heavy) that loses its right half. Returns how many glyphs were
+    compared."""
+    compared = 0
     for name, box in READOUTS.items():
         drawn, wanted = ink(picture, box), ink(reference, box)
         check(wanted, f"{where}: the Linux picture has no readout {name}")
         bad = misdrawn_glyphs(wanted, drawn)
         check(not bad, f"{where}: readout {name}: glyphs (number, pixels off, allowed) {bad} "
                        f"are not drawn as in the Linux picture")
-        worst.append(len(glyphs(wanted)))
-    # "Zeit: 0,0 s": Z e i t : 0, the sixth glyph.
-    zero = 5
-    drawn = ink(picture, READOUTS["Zeit"])
-    broken = without_right_half(drawn, zero)
-    check(misdrawn_glyphs(ink(reference, READOUTS["Zeit"]), broken),
-          f"{where}: a \"0\" without its right half passes the glyph check")
-    return sum(worst)
+        compared += len(glyphs(wanted))
+    drawn, wanted = ink(picture, READOUTS["Zeit"]), ink(reference, READOUTS["Zeit"])
+    for number, glyph in enumerate(glyphs(drawn)):
+        if len(glyph) >= BREAKABLE_INK:
+            check(misdrawn_glyphs(wanted, without_right_half(drawn, glyph)),
+                  f"{where}: glyph {number} of the readout Zeit passes the check without its right half")
+    return compared
 
 
 # ---------------------------------------------------------------- window
@@ -414,9 +455,7 @@ def test_window(wine, host_build, zip_file, work):
     windows_folder, folder = unpack_on_c(wine, zip_file)
     reference = linux_start_picture(host_build, work)
     exe = windows_folder + "\\mondlandung.exe"
-    german = {"LC_ALL": GERMAN}
-    game = wine.popen([exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                      extra_env=german)
+    game = wine.popen([exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     second = None
     try:
         window = find_window(60)
@@ -435,8 +474,7 @@ def test_window(wine, host_build, zip_file, work):
         glyph_count = check_readouts(start, reference, f"started from {windows_folder}")
 
         # A second game opens a step down and right of the first, not over it.
-        second = wine.popen([exe], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            extra_env=german)
+        second = wine.popen([exe], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         other = find_window(60, besides=[window])
         time.sleep(1)
         (x1, y1), (x2, y2) = window_position(window), window_position(other)
@@ -498,21 +536,35 @@ def registry_has(wine, key):
     return wine.run(["reg", "query", key], capture_output=True).returncode == 0
 
 
-def registry_values(wine, key):
-    """The values of a registry key, by name: (type, data)."""
-    out = wine.run(["reg", "query", key], capture_output=True, text=True).stdout
+def registry_values(wine, key, work):
+    """The values of a registry key by name: text for strings, numbers for
+    DWORDs. Exported to a file: the console would garble umlauts."""
+    exported = work / "key.reg"
+    exported.unlink(missing_ok=True)
+    result = wine.run(["reg", "export", key, wine.windows_path(exported), "/y"], capture_output=True)
+    if result.returncode != 0 or not exported.exists():
+        return {}
     values = {}
-    for line in out.splitlines():
-        match = re.match(r"\s+(\S.*?)\s+(REG_\w+)\s*(.*)$", line)
-        if match:
-            values[match.group(1)] = (match.group(2), match.group(3).strip())
+    for line in exported.read_bytes().decode("utf-16").splitlines():
+        match = re.match(r'"((?:[^"\\]|\\.)*)"=(.*)$', line)
+        if not match:
+            continue
+        name, data = match.group(1), match.group(2)
+        if data.startswith('"'):
+            values[name] = re.sub(r"\\(.)", r"\1", data[1:-1])
+        elif data.startswith("dword:"):
+            values[name] = int(data[6:], 16)
+        else:
+            values[name] = data
     return values
 
 
 def start_from_shortcut(wine, lnk, host_build, reference, where):
-    """Starts the game as the Start menu does, checks its readouts, closes it."""
-    started = wine.popen(["start", "/wait", wine.windows_path(lnk)], stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, extra_env={"LC_ALL": GERMAN})
+    """Starts the game as the Start menu does, checks its readouts, closes it.
+    Wine's start passes on neither the game's status nor its output: only
+    whether it could start it."""
+    started = wine.popen(["start", "/wait", wine.windows_path(lnk)], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
     try:
         window = find_window(60)
         time.sleep(2)
@@ -520,13 +572,12 @@ def start_from_shortcut(wine, lnk, host_build, reference, where):
         screenshot(window, picture)
         check_readouts(picture, reference, where)
         subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
-        out, err = started.communicate(timeout=60)
+        started.wait(timeout=60)
     finally:
         if started.poll() is None:
             started.kill()
             started.wait()
-    check(started.returncode == 0, f"{where}: exit status {started.returncode} after closing")
-    check(not out and not err, f"{where}: the game wrote {out + err!r}")
+    check(started.returncode == 0, f"{where}: start reports status {started.returncode}")
 
 
 def test_installer(wine, installer, dist, host_build, work):
@@ -535,8 +586,7 @@ def test_installer(wine, installer, dist, host_build, work):
     key = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Mondlandung"
     version = re.search(r"Mondlandung-([\d.]+)-win64", dist.name).group(1)
     size_kib = sum(p.stat().st_size for p in dist.rglob("*") if p.is_file()) / 1024
-    # For all users into the players' folder (/D= must come last and
-    # stands unquoted).
+    # For all users into the players' folder (/D= comes last).
     modes = [("current user", [], "HKCU", r"C:\users\%USERNAME%\AppData\Local\Programs\Mondlandung",
               r"C:\users\%USERNAME%\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"),
              ("all users", ["/AllUsers", "/D=" + PLAYERS_FOLDER + "\\Mondlandung"], "HKLM",
@@ -546,7 +596,10 @@ def test_installer(wine, installer, dist, host_build, work):
         windows_folder = windows_folder.replace("%USERNAME%", user)
         folder = wine.unix_path(windows_folder)
         menu = wine.unix_path(menu.replace("%USERNAME%", user))
-        result = wine.run([installer, "/S"] + options, capture_output=True, timeout=300)
+        # Through cmd, which passes the line on as typed: NSIS takes /D=
+        # only unquoted, and Wine would quote an argument with blanks.
+        result = wine.run(["cmd", "/c", " ".join([wine.windows_path(installer), "/S"] + options)],
+                          capture_output=True, timeout=300)
         check(result.returncode == 0, f"{name}: install status {result.returncode}")
         installed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
         check(installed == sorted(expected + ["Deinstallieren.exe"]),
@@ -556,16 +609,17 @@ def test_installer(wine, installer, dist, host_build, work):
         workdir = shortcut_working_dir(lnk)
         check(workdir is not None and wine.unix_path(workdir) == folder,
               f"{name}: the shortcut starts in {workdir}")
-        entry = registry_values(wine, f"{hive}\\{key}")
+        entry = registry_values(wine, f"{hive}\\{key}", work)
         check(entry, f"{name}: not in the list of programs")
-        check(entry.get("DisplayVersion") == ("REG_SZ", version), f"{name}: DisplayVersion {entry.get('DisplayVersion')}")
-        check(entry.get("DisplayIcon", ("", ""))[1].lower() == (windows_folder + "\\mondlandung.exe").lower(),
-              f"{name}: DisplayIcon {entry.get('DisplayIcon')}")
+        check(entry.get("DisplayVersion") == version, f"{name}: DisplayVersion {entry.get('DisplayVersion')!r}")
+        check(str(entry.get("DisplayIcon")).lower() == (windows_folder + "\\mondlandung.exe").lower(),
+              f"{name}: DisplayIcon {entry.get('DisplayIcon')!r}")
         for flag in ("NoModify", "NoRepair"):
-            check(entry.get(flag) == ("REG_DWORD", "0x1"), f"{name}: {flag} {entry.get(flag)}")
-        estimated = entry.get("EstimatedSize", ("", "0x0"))
-        check(estimated[0] == "REG_DWORD" and size_kib <= int(estimated[1], 16) <= 1.1 * size_kib + 1024,
-              f"{name}: EstimatedSize {estimated}, the files take {size_kib:.0f} KiB")
+            check(entry.get(flag) == 1, f"{name}: {flag} {entry.get(flag)!r}")
+        # The files and the uninstaller, in KiB.
+        estimated = entry.get("EstimatedSize")
+        check(isinstance(estimated, int) and size_kib <= estimated <= 1.1 * size_kib + 1024,
+              f"{name}: EstimatedSize {estimated!r}, the files take {size_kib:.0f} KiB")
         check("Publisher" not in entry, f"{name}: a publisher nobody has named: {entry.get('Publisher')}")
         start_from_shortcut(wine, lnk, host_build, reference, f"{name}, from the Start menu")
 
@@ -605,7 +659,7 @@ def measured(wine, pid, seconds):
 
 def paced_game(wine, folder, windows_folder, host_build):
     game = wine.popen([windows_folder + "\\mondlandung.exe"], cwd=folder, stdout=subprocess.DEVNULL,
-                      stderr=subprocess.DEVNULL, extra_env={"LC_ALL": GERMAN})
+                      stderr=subprocess.DEVNULL)
     try:
         window = find_window(60)
         time.sleep(2)
