@@ -721,13 +721,14 @@ def test_cpu(wine, zip_file, minimal, host_build):
 # ---------------------------------------------------------------- licences
 
 def test_licences(dist, qt_source):
-    notice = (dist / "Lizenzen/Qt-Quelltext.txt").read_text(encoding="utf-8")
+    # Read as one line: the note wraps its sentences.
+    notice = " ".join((dist / "Lizenzen/Qt-Quelltext.txt").read_text(encoding="utf-8").split())
     check(qt_source.name in notice, f"Lizenzen/Qt-Quelltext.txt does not name {qt_source.name}")
     check("neben diesem Download" in notice, "Lizenzen/Qt-Quelltext.txt does not say where the source lies")
     check(not re.search(r"https?://|www\.", notice), "Lizenzen/Qt-Quelltext.txt names an address")
     listing = subprocess.run(["tar", "-tJf", str(qt_source)], check=True, capture_output=True,
                              text=True).stdout.split()
-    names = {Path(n).name for n in listing}
+    names = {Path(n).name for n in listing if not n.endswith("/")}
     wanted = [re.compile(r"qt6-base_.*\.orig\.tar\.xz"), re.compile(r"qt6-base_.*\.debian\.tar\.xz"),
               re.compile(r"qt6-base_.*\.dsc"), re.compile(r"qt6-base-mingw\.patch"),
               re.compile(r"windows\.sh"), re.compile(r"LIESMICH\.txt")]
@@ -737,7 +738,7 @@ def test_licences(dist, qt_source):
         if name.endswith(".dsc") or name.endswith(".orig.tar.xz"):
             check(name.split("_")[1].split(".orig")[0].split(".dsc")[0] in notice,
                   f"Lizenzen/Qt-Quelltext.txt does not name the version of {name}")
-    print(f"licences: {qt_source.name} holds {', '.join(sorted(names - {''}))}; the licence folder names it")
+    print(f"licences: {qt_source.name} holds {', '.join(sorted(names))}; the licence folder names it")
 
 
 def main():
