@@ -46,12 +46,13 @@ add_deb_src() {
     $sudo apt-get update -qq
 }
 
-# What a Qt build is made from: Debian's version and the project's edits.
-# A cache built from anything else is built again, so that the Qt shipped
-# is always the one the source archive describes.
+# What a Qt build is made from: Debian's version (in the stamp .complete)
+# and the project's edits (their checksum in .patch). A cache built from
+# anything else is built again, so that the Qt shipped is always the one
+# the source archive describes.
 qt_patch="$root/win/qt6-base-mingw.patch"
-qt_build_id() {
-    printf '%s %s\n' "$(host_qt_version)" "$(sha256sum < "$qt_patch" | cut -d' ' -f1)"
+qt_patch_id() {
+    sha256sum < "$qt_patch" | cut -d' ' -f1
 }
 
 # Debian's source package of the host's Qt, as fetched, kept in the cache:
@@ -85,7 +86,8 @@ qt_prefix() {
 build_qt() {
     prefix=$(qt_prefix)
     stamp="$prefix/.complete"
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(qt_build_id)" ]; then
+    if [ "$(cat "$stamp" 2>/dev/null)" = "$(host_qt_version)" ] \
+        && [ "$(cat "$prefix/.patch" 2>/dev/null)" = "$(qt_patch_id)" ]; then
         return
     fi
     "$root/scripts/deps.sh" build windows
@@ -140,7 +142,8 @@ build_qt() {
     rm -rf "$prefix"
     cmake --install "$src/qtbase-build"
     end=$(date +%s)
-    qt_build_id > "$stamp"
+    qt_patch_id > "$prefix/.patch"
+    host_qt_version > "$stamp"
     log "Qt for Windows ready in $(( (end - start) / 60 )) min, $(du -sh "$prefix" | cut -f1)"
     rm -rf "$tree" "$src/qtbase-build"
 }

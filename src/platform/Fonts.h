@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // The layout is drawn in "Tahoma" and "Small Fonts", which most Linux
-// systems lack. These give the nearest font installed at the same pixel
-// height.
+// systems lack and a stripped-down Windows may lack too. These give the
+// nearest font installed at the same pixel height.
 namespace Fonts {
 
 // Family used for "Tahoma", looked up once (resolveTahomaFamily).
