@@ -18,7 +18,7 @@ installer  silent install and uninstall, for the current user and for all
 cpu        CPU of the game in a paced flight beside the ticking minimal
            program, both under Wine, in the same run: printed, not judged.
 licences   the Qt source archive beside the downloads, and the licence
-           folder's note naming it.
+           folder's note naming it; the manifest inside mondlandung.exe.
 """
 
 import argparse
@@ -720,6 +720,62 @@ def test_cpu(wine, zip_file, minimal, host_build):
 
 # ---------------------------------------------------------------- licences
 
+RT_MANIFEST = 24
+# Windows 7, 8, 8.1, 10 and 11 (one GUID for the last two).
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+
+
+def pe_resource(exe, kind):
+    """The first resource of type KIND in a PE file, as bytes (or None)."""
+    data = exe.read_bytes()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[pe:pe + 4] == b"PE\0\0", f"{exe} is not a PE file")
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    table = optional + optional_size
+    for i in range(sections):
+        _, size, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if rva <= resource_rva < rva + max(size, raw_size):
+            base = raw + resource_rva - rva
+            break
+    else:
+        return None
+
+    def entries(offset):
+        named, numbered = struct.unpack_from("<HH", data, base + offset + 12)
+        for k in range(named + numbered):
+            yield struct.unpack_from("<II", data, base + offset + 16 + 8 * k)
+
+    def first_leaf(offset):
+        for _, target in entries(offset):
+            if target & 0x80000000:
+                return first_leaf(target & 0x7FFFFFFF)
+            data_rva, length = struct.unpack_from("<II", data, base + target)
+            return data[base + data_rva - resource_rva:base + data_rva - resource_rva + length]
+        return None
+
+    for name, target in entries(0):
+        if name == kind and target & 0x80000000:
+            return first_leaf(target & 0x7FFFFFFF)
+    return None
+
+
+def test_manifest(exe):
+    manifest = pe_resource(exe, RT_MANIFEST)
+    check(manifest is not None, f"{exe.name} carries no manifest")
+    text = manifest.decode("utf-8")
+    declared = set(re.findall(r'supportedOS Id="(\{[^}]+\})"', text))
+    check(declared == SUPPORTED_OS, f"the manifest names the systems {sorted(declared)}")
+    check(re.search(r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"', text),
+          "the manifest does not ask for the common controls 6.0.0.0")
+    check('level="asInvoker"' in text and 'uiAccess="false"' in text, "the manifest asks for other rights")
+    print(f"manifest: {exe.name} names Windows 7 to 11, common controls 6.0.0.0, asInvoker")
+
+
 def test_licences(dist, qt_source):
     # Read as one line: the note wraps its sentences.
     notice = " ".join((dist / "Lizenzen/Qt-Quelltext.txt").read_text(encoding="utf-8").split())
@@ -762,6 +818,7 @@ def main():
         try:
             if "licences" in parts:
                 test_licences(args.dist, args.qt_source)
+                test_manifest(args.dist / "mondlandung.exe")
             wine = Wine(work / "prefix")
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
