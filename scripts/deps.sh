@@ -7,8 +7,9 @@
 # game must hold with (qt6-wayland); package: building the Debian package
 # (dpkg-buildpackage, debhelper) and checking it (hardening-check from
 # devscripts, lintian);
-# windows: the Windows cross-build (scripts/windows.sh); assets: the
-# picture generator (tools/assetgen).
+# windows: the Windows cross-build and its tests under Wine (scripts/windows.sh;
+# with Wine's Tahoma for the test prefix and the locale sources for a German
+# locale); assets: the picture generator (tools/assetgen).
 # Quick and silent when everything is already there.
 set -eu
 
@@ -16,7 +17,7 @@ build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts
 run="libqt6widgets6 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-wine fonts-dejavu-core xdg-utils"
 test="xvfb xauth x11-apps x11-utils x11-xserver-utils wmctrl xdotool imagemagick openbox xfwm4 icewm metacity fluxbox mutter dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
 package="build-essential dpkg-dev debhelper devscripts file lintian"
-windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip wine wine64 xvfb xauth xdotool imagemagick qt6-translations-l10n"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip xz-utils wine wine64 xvfb xauth xdotool imagemagick qt6-translations-l10n fonts-wine locales"
 assets="python3-pil python3-numpy"
 
 wanted=""

@@ -4,7 +4,12 @@
 #   scripts/windows.sh            Qt (once), the game, the zip and the installer
 #   scripts/windows.sh qt         only Qt for Windows (about 40 minutes, once)
 #   scripts/windows.sh test       everything above, then the tests under Wine
-#                                 (MONDLANDUNG_WINE_PARTS=window,installer: only those)
+#                                 (MONDLANDUNG_WINE_PARTS=window,installer: only those;
+#                                 the parts: licences replay window installer cpu)
+#
+# The packages land in build-win: the zip, the installer and the source of
+# the Qt they carry (Mondlandung-<version>-win64-Qt-Quelltext.tar.xz), to be
+# offered beside them.
 #
 # Qt for Windows is built from Debian's own qt6-base source, of the same version
 # as the host Qt, into a cache outside the checkout and reused from there:
@@ -16,6 +21,7 @@ cache=${MONDLANDUNG_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mondlandung-win}
 host_build="$root/build-win-host"
 win_build="$root/build-win"
 toolchain="$root/win/mingw-toolchain.cmake"
+# Parallel build jobs (the machine may be shared; Qt alone is 1100 steps).
 jobs=${MONDLANDUNG_JOBS:-2}
 
 log() { printf '%s\n' "windows.sh: $*" >&2; }
@@ -40,28 +46,52 @@ add_deb_src() {
     $sudo apt-get update -qq
 }
 
+# What a Qt build is made from: Debian's version (in the stamp .complete)
+# and the project's edits (their checksum in .patch). A cache built from
+# anything else is built again, so that the Qt shipped is always the one
+# the source archive describes.
+qt_patch="$root/win/qt6-base-mingw.patch"
+qt_patch_id() {
+    sha256sum < "$qt_patch" | cut -d' ' -f1
+}
+
+# Debian's source package of the host's Qt, as fetched, kept in the cache:
+# the Windows Qt is built from it and the source archive ships it.
+fetch_qt_source() {
+    qt_version=$(host_qt_version)
+    src="$cache/src"
+    mkdir -p "$src"
+    orig=$(ls "$src"/qt6-base_*.orig.tar.* 2>/dev/null | head -n 1)
+    if [ -n "$orig" ] && [ -f "$src/qt6-base_$qt_version.dsc" ]; then
+        return
+    fi
+    add_deb_src
+    log "fetching qt6-base $qt_version source"
+    # In a folder apt's own user may write to, so that apt downloads it sandboxed.
+    chmod 755 "$cache"
+    chown _apt "$src" 2>/dev/null || true
+    (cd "$src" && apt-get source -qq --download-only "qt6-base=$qt_version")
+    orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
+}
+
+# Qt's own version number, without Debian's additions.
+qt_upstream_version() {
+    host_qt_version | sed 's/+.*//; s/-.*//'
+}
+
 qt_prefix() {
-    upstream=$(host_qt_version | sed 's/+.*//; s/-.*//')
-    echo "$cache/qt-$upstream-mingw64"
+    echo "$cache/qt-$(qt_upstream_version)-mingw64"
 }
 
 build_qt() {
     prefix=$(qt_prefix)
     stamp="$prefix/.complete"
-    version=$(host_qt_version)
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
+    if [ "$(cat "$stamp" 2>/dev/null)" = "$(host_qt_version)" ] \
+        && [ "$(cat "$prefix/.patch" 2>/dev/null)" = "$(qt_patch_id)" ]; then
         return
     fi
     "$root/scripts/deps.sh" build windows
-    add_deb_src
-    src="$cache/src"
-    mkdir -p "$src"
-    log "fetching qt6-base $version source"
-    # In a folder apt's own user may write to, so that apt downloads it sandboxed.
-    chmod 755 "$cache"
-    chown _apt "$src" 2>/dev/null || true
-    (cd "$src" && apt-get source -qq --download-only "qt6-base=$version")
-    orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
+    fetch_qt_source
     tree="$src/qtbase"
     # A build that was stopped goes on where it was.
     if [ ! -f "$tree/.unpacked" ]; then
@@ -75,17 +105,10 @@ build_qt() {
             patch -d "$tree" -p1 -s < "$src/debian/patches/$patch"
         done
         rm -rf "$src/debian"
+        # The project's own edits for this cross build (see the file).
+        patch -d "$tree" -p1 -s < "$qt_patch"
         touch "$tree/.unpacked"
     fi
-    # Qt 6.4's Windows plugin asks about features that stay configured on
-    # without what they build on, and then needs classes never built:
-    # dynamic OpenGL without OpenGL, and the DirectWrite font database
-    # (built with Direct2D only; the default GDI one serves the game).
-    plugin="$tree/src/plugins/platforms/windows"
-    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-        "$plugin/qwindowswindow.cpp"
-    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
-        "$plugin/qwindowsintegration.cpp"
 
     # Qt's build remembers its toolchain file by path, so it gets a copy in
     # the cache that no checkout or worktree can take away.
@@ -96,7 +119,7 @@ build_qt() {
     fi
     log "configuring Qt for Windows into $prefix"
     start=$(date +%s)
-    # Only what the game uses (fonts through DirectWrite, painting through
+    # Only what the game uses (fonts through GDI, painting through
     # the Windows platform plugin); the third-party libraries come from Qt's
     # own tree so nothing is needed from the MinGW sysroot beyond the runtime.
     cmake -S "$tree" -B "$src/qtbase-build" -G Ninja \
@@ -119,7 +142,8 @@ build_qt() {
     rm -rf "$prefix"
     cmake --install "$src/qtbase-build"
     end=$(date +%s)
-    printf '%s\n' "$version" > "$stamp"
+    qt_patch_id > "$prefix/.patch"
+    host_qt_version > "$stamp"
     log "Qt for Windows ready in $(( (end - start) / 60 )) min, $(du -sh "$prefix" | cut -f1)"
     rm -rf "$tree" "$src/qtbase-build"
 }
@@ -150,7 +174,8 @@ build_win() {
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DBUILD_TESTING=OFF \
         -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$win_build/bin" \
         -DMONDLANDUNG_HOST_TOOLS="$host_build" >/dev/null
-    nice -n 5 cmake --build "$win_build" --parallel "$jobs" --target mondlandung mondlandung-replay hilfe_pdf
+    nice -n 5 cmake --build "$win_build" --parallel "$jobs" --target mondlandung mondlandung-replay hilfe_pdf \
+        mondlandung-bench-minimal
     version=$(cmake_version)
     [ -n "$version" ] || die "no project version in $win_build/CMakeCache.txt"
 }
@@ -206,6 +231,7 @@ bundle() {
     cp "$win_build/data/Hilfe.pdf" "$dist/"
     cp "$root/packaging/copyright" "$dist/Lizenzen/Mondlandung.txt"
     cp /usr/share/doc/libqt6core6/copyright "$dist/Lizenzen/Qt.txt"
+    qt_source_notice > "$dist/Lizenzen/Qt-Quelltext.txt"
     cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$dist/Lizenzen/GCC-Laufzeitbibliotheken.txt"
     cp /usr/share/doc/mingw-w64-common/copyright "$dist/Lizenzen/MinGW-w64.txt"
     for licence in LGPL-3 GPL-3 GPL-2; do
@@ -217,6 +243,42 @@ bundle() {
     rm -f "$zip_file"
     (cd "$win_build" && zip -qrX9 "$zip_file" "$name")
     log "$zip_file"
+}
+
+# The source of the Qt that the zip and the installer carry (LGPL): Debian's
+# source package as fetched, the project's patch and the build script, in
+# one archive that lies beside the downloads.
+qt_source_name() {
+    echo "Mondlandung-$version-win64-Qt-Quelltext"
+}
+
+qt_source_notice() {
+    fetch_qt_source
+    sed -e "s|@VERSION@|$version|g" \
+        -e "s|@QT_UPSTREAM@|$(qt_upstream_version)|g" \
+        -e "s|@QT_DEBIAN@|$qt_version|g" \
+        -e "s|@ARCHIVE@|$(qt_source_name).tar.xz|g" \
+        -e "s|@ORIG@|$(basename "$orig")|g" \
+        -e "s|@DEBIAN@|$(basename "$src"/qt6-base_"$qt_version".debian.tar.*)|g" \
+        -e "s|@DSC@|qt6-base_$qt_version.dsc|g" \
+        "$root/win/Qt-Quelltext.txt.in"
+}
+
+qt_source_archive() {
+    fetch_qt_source
+    name_src=$(qt_source_name)
+    staging="$win_build/$name_src"
+    rm -rf "$staging"
+    mkdir -p "$staging"
+    cp "$orig" "$src"/qt6-base_"$qt_version".debian.tar.* "$src/qt6-base_$qt_version.dsc" \
+        "$qt_patch" "$root/scripts/windows.sh" "$toolchain" "$staging/"
+    qt_source_notice > "$staging/LIESMICH.txt"
+    qt_source_file="$win_build/$name_src.tar.xz"
+    rm -f "$qt_source_file"
+    # Already compressed tarballs inside: xz only packs them together.
+    tar -C "$win_build" --owner=0 --group=0 --sort=name -cJf "$qt_source_file" "$name_src"
+    rm -rf "$staging"
+    log "$qt_source_file"
 }
 
 # Install and uninstall lists of the portable folder, in NSIS' words.
@@ -243,7 +305,9 @@ nsis_lists() {
 installer() {
     nsis_lists
     setup="$win_build/$name-Setup.exe"
+    # No publisher is known yet; MONDLANDUNG_PUBLISHER names one for "Apps".
     makensis -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$root/assets/icons/mondlandung.ico" \
+        ${MONDLANDUNG_PUBLISHER:+"-DPUBLISHER=$MONDLANDUNG_PUBLISHER"} \
         -DFILES="$files" -DUNFILES="$unfiles" -DOUTFILE="$setup" "$root/win/mondlandung.nsi" >/dev/null
     log "$setup"
 }
@@ -254,13 +318,15 @@ packages() {
     build_win
     bundle
     installer
+    qt_source_archive
 }
 
 wine_test() {
     packages
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/python3 "$root/tests/windows/wine_test.py" \
         --host-build "$host_build" --win-build "$win_build" --dist "$dist" --zip "$zip_file" \
-        --installer "$setup" --qt-plugins "$(qt_prefix)/plugins" --screenshot "$win_build/windows.png" \
+        --installer "$setup" --qt-plugins "$(qt_prefix)/plugins" --qt-source "$qt_source_file" \
+        --screenshot "$win_build/windows.png" \
         ${MONDLANDUNG_WINE_PARTS:+--parts "$MONDLANDUNG_WINE_PARTS"}
 }
 

@@ -1,16 +1,29 @@
 #!/usr/bin/python3
 """The Windows build under Wine, on an X display (scripts/windows.sh test).
 
+The prefix is set up as a player's Windows is: Tahoma installed in the
+Windows font folder, ClearType smoothing as Windows 10 has it, and the game
+started from drive C:, from a folder with a blank and umlauts in its name,
+under a German UTF-8 locale (generated privately when the host has none).
+
 replay     every script the Linux tests play, through mondlandung-replay.exe
            and the Linux tool, in a German and the C locale: the same dumps,
            byte for byte, the same status and the same messages.
-window     the game from the unpacked zip: its window, its pictures and
-           instruments, Start, and closing it.
-installer  silent install and uninstall, for the current user and for all.
+window     the game from the zip unpacked on C:: its window, its pictures and
+           instruments, every readout's glyphs against the Linux picture, a
+           second window opening a step beside the first, Start, closing.
+installer  silent install and uninstall, for the current user and for all
+           (into a folder with umlauts); in between the game started through
+           its Start-menu entry, its readouts checked again.
+cpu        CPU of the game in a paced flight beside the ticking minimal
+           program, both under Wine, in the same run: printed, not judged.
+licences   the Qt source archive beside the downloads, and the licence
+           folder's note naming it; the manifest inside mondlandung.exe.
 """
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -37,6 +50,46 @@ START_Y = 209
 # Seconds a wait for the game under Wine may take: long enough for a loaded
 # machine, so that it only catches a hang.
 PATIENCE = 120
+# Where players put and install the game: drive C:, a blank and umlauts.
+PLAYERS_FOLDER = "C:\\Spiele für Schüler"
+GERMAN = "de_DE.UTF-8"
+# The readouts at the start, each in the box of its label (x, y, width,
+# height in the client area), white on the dark sky.
+READOUTS = {
+    "Zeit": (25, 39, 160, 20),
+    "Höhe": (25, 69, 300, 20),
+    "Geschwindigkeit": (25, 105, 250, 20),
+    "Treibstoff": (25, 139, 200, 20),
+}
+# A pixel is ink when its grey is at least this bright (0 to 255).
+INK = 128
+# Ink runs along a row up to this long are a stem crossed, longer ones a bar.
+STEM = 3
+# How far one renderer may set a glyph from where the other does, pixels.
+GLYPH_SHIFT = (6, 4)
+# Ink of a glyph the other renderer has more than a pixel away: as much as
+# stroke weight and hinting differ between two renderers of one font, far
+# less than a missing stroke.
+GLYPH_TOLERANCE = 0.12
+GLYPH_TOLERANCE_LEAST = 3
+# Windows 10's ClearType settings (gamma 1400, RGB stripes) and Tahoma as
+# Windows has it, in the fonts folder and registered there.
+PREFIX_SETUP = r"""REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
+"Tahoma (TrueType)"="tahoma.ttf"
+"Tahoma Bold (TrueType)"="tahomabd.ttf"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"FontSmoothing"="2"
+"FontSmoothingType"=dword:00000002
+"FontSmoothingGamma"=dword:00000578
+"FontSmoothingOrientation"=dword:00000001
+"""
+WINE_FONTS = Path("/usr/share/wine/fonts")
+# A paced flight under Wine, measured this long, twice per program.
+CPU_SECONDS = 30
+CPU_REPEATS = 2
 
 
 class Failure(Exception):
@@ -64,7 +117,10 @@ class Wine:
         self.env = dict(os.environ)
         self.env.update(WINEPREFIX=str(folder), WINEDEBUG="-all", WINEARCH="win64",
                         # No Mono or Gecko download dialogs: the game needs neither.
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDLLOVERRIDES="mscoree,mshtml=",
+                        # Wine takes its file name encoding from the locale:
+                        # only a UTF-8 one reaches folders with umlauts.
+                        LC_ALL=GERMAN)
         for name in ("QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "WINEPATH"):
             self.env.pop(name, None)
         subprocess.run(["wineboot", "-i"], env=self.env, check=True,
@@ -81,6 +137,25 @@ class Wine:
         subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         self.folder = Path(folder)
+        self.set_up_as_windows()
+
+    def set_up_as_windows(self):
+        fonts = self.folder / "drive_c/windows/Fonts"
+        fonts.mkdir(parents=True, exist_ok=True)
+        for name in ("tahoma.ttf", "tahomabd.ttf"):
+            shutil.copy(WINE_FONTS / name, fonts / name)
+        reg = self.folder / "windows10.reg"
+        reg.write_text(PREFIX_SETUP.replace("\n", "\r\n"), encoding="ascii")
+        result = self.run(["regedit", "/S", self.windows_path(reg)], capture_output=True, timeout=120)
+        check(result.returncode == 0, f"regedit: status {result.returncode}")
+        for value in ("FontSmoothingType", "FontSmoothing"):
+            out = self.run(["reg", "query", r"HKCU\Control Panel\Desktop", "/v", value],
+                           capture_output=True, text=True).stdout
+            check("2" in out.split(value, 1)[-1], f"{value} not set in the prefix: {out!r}")
+
+    def windows_path(self, unix_path):
+        return subprocess.run(["winepath", "-w", str(unix_path)], env=self.env, check=True,
+                              capture_output=True, text=True).stdout.strip()
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
@@ -203,14 +278,26 @@ def xdotool(*args):
                           text=True).stdout.strip()
 
 
-def find_window(timeout):
+def game_windows():
+    return xdotool("search", "--onlyvisible", "--name", "^Mondlandung$").split()
+
+
+def find_window(timeout, besides=()):
+    """A game window that is not one of BESIDES, once it is shown."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        found = xdotool("search", "--onlyvisible", "--name", "^Mondlandung$").split()
+        found = [w for w in game_windows() if w not in besides]
         if found:
             return found[0]
         time.sleep(0.2)
     raise Failure("no window called Mondlandung")
+
+
+def window_position(window):
+    text = xdotool("getwindowgeometry", window)
+    match = re.search(r"Position: (-?\d+),(-?\d+)", text)
+    check(match is not None, f"no position in {text!r}")
+    return int(match.group(1)), int(match.group(2))
 
 
 def screenshot(window, path):
@@ -237,19 +324,155 @@ def mean_difference(a, b):
     return float(result.stderr.split("(")[1].rstrip(")"))
 
 
-def test_window(wine, host_build, zip_file, work):
-    unpacked = work / "zip"
-    with zipfile.ZipFile(zip_file) as z:
-        z.extractall(unpacked)
-    folder = next(unpacked.iterdir())
-    # What the game should look like at its start: the Linux tool's picture
-    # of the same window, the same pictures and instruments.
+def linux_start_picture(host_build, work):
+    """What the game should look like at its start: the Linux tool's picture
+    of the same window, the same pictures and instruments, in Tahoma."""
     reference = work / "linux-start.png"
-    subprocess.run([str(host_build / "tools/replay/mondlandung-replay")], input=f"shot {reference}\n".encode(),
-                   check=True, env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+    if not reference.exists():
+        subprocess.run([str(host_build / "tools/replay/mondlandung-replay")],
+                       input=f"shot {reference}\n".encode(), check=True,
+                       env=dict(os.environ, LC_ALL=GERMAN))
+    return reference
 
-    game = wine.popen([folder / "mondlandung.exe"], cwd=folder, stdout=subprocess.PIPE,
-                      stderr=subprocess.PIPE, extra_env={"LC_ALL": "de_DE.UTF-8"})
+
+# ---------------------------------------------------------------- glyphs
+
+def ink(path, box):
+    """The bright pixels of a box of a picture, relative to the box."""
+    x, y, w, h = box
+    raw = subprocess.run(["convert", str(path), "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                          "-colorspace", "gray", "-depth", "8", "gray:-"],
+                         check=True, capture_output=True).stdout
+    check(len(raw) == w * h, f"{path}: no {w}x{h} box at {x},{y}")
+    return {(i % w, i // w) for i, v in enumerate(raw) if v >= INK}
+
+
+def thin(points):
+    """POINTS with every stem one pixel wide: one renderer's stem of a pixel
+    and a half is another's of one, a pixel further out. Longer runs along
+    a row are bars and stay whole."""
+    thinned = set()
+    for row in {y for _, y in points}:
+        columns = sorted(x for x, y in points if y == row)
+        start = 0
+        for i in range(1, len(columns) + 1):
+            if i == len(columns) or columns[i] != columns[i - 1] + 1:
+                run = columns[start:i]
+                kept = [run[(len(run) - 1) // 2]] if len(run) <= STEM else run
+                thinned.update((x, row) for x in kept)
+                start = i
+    return thinned
+
+
+def glyphs(points):
+    """Ink split into glyphs: runs of columns with ink between empty ones."""
+    runs = []
+    for x in sorted({x for x, _ in points}):
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [{(x, y) for x, y in points if left <= x <= right} for left, right in runs]
+
+
+def near(point, points):
+    """Whether POINTS have ink at POINT or a pixel beside it."""
+    x, y = point
+    return any((x + dx, y + dy) in points for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+
+def mismatch(glyph, other, dx, dy):
+    """Ink of GLYPH, moved by dx, dy, with no ink of OTHER near it, and ink
+    of OTHER in the moved glyph's columns with none of the glyph near it."""
+    moved = {(x + dx, y + dy) for x, y in glyph}
+    left, right = min(x for x, _ in moved), max(x for x, _ in moved)
+    there = {(x, y) for x, y in other if left <= x <= right}
+    around = {(x, y) for x, y in other if left - 1 <= x <= right + 1}
+    return sum(not near(p, around) for p in moved) + sum(not near(p, moved) for p in there)
+
+
+def misdrawn_glyphs(reference, drawn):
+    """The glyphs of REFERENCE that DRAWN does not draw alike, each as
+    (number, mismatched pixels, pixels allowed), and last ("elsewhere", …)
+    for ink of DRAWN that no glyph of REFERENCE accounts for. Each glyph may
+    stand a few pixels from where the reference has it, following the one
+    before."""
+    bad = []
+    drift = 0
+    drawn = thin(drawn)
+    placed = set()
+    for number, whole in enumerate(glyphs(reference)):
+        glyph = thin(whole)
+        # Of equally good places the one nearest the last glyph's offset.
+        cost, _, dy, dx = min((mismatch(glyph, drawn, dx, dy), abs(dx - drift), dy, dx)
+                              for dx in range(drift - GLYPH_SHIFT[0], drift + GLYPH_SHIFT[0] + 1)
+                              for dy in range(-GLYPH_SHIFT[1], GLYPH_SHIFT[1] + 1))
+        placed.update((x + dx, y + dy) for x, y in glyph)
+        if cost > allowed_mismatch(glyph):
+            bad.append((number, cost, allowed_mismatch(glyph)))
+        else:
+            drift = dx
+    stray = sum(not near(p, placed) for p in drawn)
+    if stray > allowed_mismatch(drawn):
+        bad.append(("elsewhere", stray, allowed_mismatch(drawn)))
+    return bad
+
+
+def allowed_mismatch(points):
+    return max(GLYPH_TOLERANCE_LEAST, int(GLYPH_TOLERANCE * len(points)))
+
+
+def without_right_half(points, glyph):
+    """POINTS with the right half of one of their glyphs taken away: a "0"
+    turned into a "C", as a renderer that loses strokes draws it."""
+    middle = (min(x for x, _ in glyph) + max(x for x, _ in glyph) + 1) // 2
+    return points - {(x, y) for x, y in glyph if x > middle}
+
+
+# A glyph with as much ink as a "0" at 16 px: one that loses its right
+# half has lost a whole stroke.
+BREAKABLE_INK = 35
+
+
+def check_readouts(picture, reference, where):
+    """Every readout of PICTURE has the glyphs of REFERENCE; and on this
+    very picture the check sees each "0" of "Zeit: 0,0 s" (and any other
+    glyph as heavy) that loses its right half. Returns how many glyphs were
+    compared."""
+    compared = 0
+    for name, box in READOUTS.items():
+        drawn, wanted = ink(picture, box), ink(reference, box)
+        check(wanted, f"{where}: the Linux picture has no readout {name}")
+        bad = misdrawn_glyphs(wanted, drawn)
+        check(not bad, f"{where}: readout {name}: glyphs (number, pixels off, allowed) {bad} "
+                       f"are not drawn as in the Linux picture")
+        compared += len(glyphs(wanted))
+    drawn, wanted = ink(picture, READOUTS["Zeit"]), ink(reference, READOUTS["Zeit"])
+    for number, glyph in enumerate(glyphs(drawn)):
+        if len(glyph) >= BREAKABLE_INK:
+            check(misdrawn_glyphs(wanted, without_right_half(drawn, glyph)),
+                  f"{where}: glyph {number} of the readout Zeit passes the check without its right half")
+    return compared
+
+
+# ---------------------------------------------------------------- window
+
+def unpack_on_c(wine, zip_file):
+    """The zip unpacked into the players' folder; its Windows and Unix path."""
+    target = wine.unix_path(PLAYERS_FOLDER)
+    target.mkdir(parents=True, exist_ok=True)
+    with zipfile.ZipFile(zip_file) as z:
+        z.extractall(target)
+        top = z.namelist()[0].split("/")[0]
+    return PLAYERS_FOLDER + "\\" + top, target / top
+
+
+def test_window(wine, host_build, zip_file, work):
+    windows_folder, folder = unpack_on_c(wine, zip_file)
+    reference = linux_start_picture(host_build, work)
+    exe = windows_folder + "\\mondlandung.exe"
+    game = wine.popen([exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    second = None
     try:
         window = find_window(PATIENCE)
         check(xdotool("getwindowname", window) == "Mondlandung", "caption")
@@ -273,6 +496,19 @@ def test_window(wine, host_build, zip_file, work):
             return seen["difference"] < 0.03
         wait_until(drawn, lambda: f"the window differs from the Linux picture by {seen['difference']:.3f}")
         difference = seen["difference"]
+        glyph_count = check_readouts(start, reference, f"started from {windows_folder}")
+
+        # A second game opens a step down and right of the first, not over it.
+        second = wine.popen([exe], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        other = find_window(PATIENCE, besides=[window])
+
+        def offset():
+            seen["places"] = window_position(window), window_position(other)
+            (x1, y1), (x2, y2) = seen["places"]
+            return x2 > x1 and y2 > y1
+        wait_until(offset, lambda: "the second window opens at %s, the first stands at %s" % seen["places"][::-1])
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), other], check=True)
+        second.wait(timeout=PATIENCE)
 
         xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
         flight = work / "flight.png"
@@ -290,12 +526,15 @@ def test_window(wine, host_build, zip_file, work):
         subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
         out, err = game.communicate(timeout=60)
     finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
+        for process in (game, second):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
     check(game.returncode == 0, f"exit status {game.returncode} after closing")
     check(not out and not err, f"the game wrote {out + err!r}")
-    print(f"window: {geometry}, drawn as on Linux (mean difference {difference:.3f}), Start flies, closes with 0")
+    print(f"window: from {windows_folder}, {geometry}, drawn as on Linux (mean difference {difference:.3f}), "
+          f"{glyph_count} readout glyphs as on Linux, second window at +{x2 - x1},+{y2 - y1}, "
+          f"Start flies, closes with 0")
     return flight
 
 
@@ -329,18 +568,79 @@ def registry_has(wine, key):
     return wine.run(["reg", "query", key], capture_output=True).returncode == 0
 
 
-def test_installer(wine, installer, dist):
+def registry_values(wine, key, work):
+    """The values of a registry key by name: text for strings, numbers for
+    DWORDs. Exported to a file: the console would garble umlauts."""
+    exported = work / "key.reg"
+    exported.unlink(missing_ok=True)
+    result = wine.run(["reg", "export", key, wine.windows_path(exported), "/y"], capture_output=True)
+    if result.returncode != 0 or not exported.exists():
+        return {}
+    values = {}
+    for line in exported.read_bytes().decode("utf-16").splitlines():
+        match = re.match(r'"((?:[^"\\]|\\.)*)"=(.*)$', line)
+        if not match:
+            continue
+        name, data = match.group(1), match.group(2)
+        if data.startswith('"'):
+            values[name] = re.sub(r"\\(.)", r"\1", data[1:-1])
+        elif data.startswith("dword:"):
+            values[name] = int(data[6:], 16)
+        else:
+            values[name] = data
+    return values
+
+
+def start_from_shortcut(wine, lnk, host_build, reference, where):
+    """Starts the game as the Start menu does, checks its readouts, closes it.
+    Wine's start passes on neither the game's status nor its output: only
+    whether it could start it."""
+    started = wine.popen(["start", "/wait", wine.windows_path(lnk)], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(PATIENCE)
+        picture = reference.parent / "from-shortcut.png"
+        seen = {}
+
+        def readouts_whole():
+            # Until the window has painted its readouts, the check fails.
+            screenshot(window, picture)
+            try:
+                check_readouts(picture, reference, where)
+            except Failure as failure:
+                seen["failure"] = str(failure)
+                return False
+            return True
+        wait_until(readouts_whole, lambda: seen["failure"])
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
+        started.wait(timeout=PATIENCE)
+    finally:
+        if started.poll() is None:
+            started.kill()
+            started.wait()
+    check(started.returncode == 0, f"{where}: start reports status {started.returncode}")
+
+
+def test_installer(wine, installer, dist, host_build, work):
     expected = sorted(str(p.relative_to(dist)) for p in dist.rglob("*"))
+    reference = linux_start_picture(host_build, work)
     key = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Mondlandung"
+    version = re.search(r"Mondlandung-([\d.]+)-win64", dist.name).group(1)
+    size_kib = sum(p.stat().st_size for p in dist.rglob("*") if p.is_file()) / 1024
+    # For all users into the players' folder (/D= comes last).
     modes = [("current user", [], "HKCU", r"C:\users\%USERNAME%\AppData\Local\Programs\Mondlandung",
               r"C:\users\%USERNAME%\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"),
-             ("all users", ["/AllUsers"], "HKLM", r"C:\Program Files\Mondlandung",
-              r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs")]
+             ("all users", ["/AllUsers", "/D=" + PLAYERS_FOLDER + "\\Mondlandung"], "HKLM",
+              PLAYERS_FOLDER + "\\Mondlandung", r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs")]
     user = wine.run(["cmd", "/c", "echo %USERNAME%"], capture_output=True, text=True).stdout.strip()
-    for name, options, hive, folder, menu in modes:
-        folder = wine.unix_path(folder.replace("%USERNAME%", user))
+    for name, options, hive, windows_folder, menu in modes:
+        windows_folder = windows_folder.replace("%USERNAME%", user)
+        folder = wine.unix_path(windows_folder)
         menu = wine.unix_path(menu.replace("%USERNAME%", user))
-        result = wine.run([installer, "/S"] + options, capture_output=True, timeout=300)
+        # Through cmd, which passes the line on as typed: NSIS takes /D=
+        # only unquoted, and Wine would quote an argument with blanks.
+        result = wine.run(["cmd", "/c", " ".join([wine.windows_path(installer), "/S"] + options)],
+                          capture_output=True, timeout=300)
         check(result.returncode == 0, f"{name}: install status {result.returncode}")
         installed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
         check(installed == sorted(expected + ["Deinstallieren.exe"]),
@@ -350,9 +650,21 @@ def test_installer(wine, installer, dist):
         workdir = shortcut_working_dir(lnk)
         check(workdir is not None and wine.unix_path(workdir) == folder,
               f"{name}: the shortcut starts in {workdir}")
-        check(registry_has(wine, f"{hive}\\{key}"), f"{name}: not in the list of programs")
+        entry = registry_values(wine, f"{hive}\\{key}", work)
+        check(entry, f"{name}: not in the list of programs")
+        check(entry.get("DisplayVersion") == version, f"{name}: DisplayVersion {entry.get('DisplayVersion')!r}")
+        check(str(entry.get("DisplayIcon")).lower() == (windows_folder + "\\mondlandung.exe").lower(),
+              f"{name}: DisplayIcon {entry.get('DisplayIcon')!r}")
+        for flag in ("NoModify", "NoRepair"):
+            check(entry.get(flag) == 1, f"{name}: {flag} {entry.get(flag)!r}")
+        # The files and the uninstaller, in KiB.
+        estimated = entry.get("EstimatedSize")
+        check(isinstance(estimated, int) and size_kib <= estimated <= 1.1 * size_kib + 1024,
+              f"{name}: EstimatedSize {estimated!r}, the files take {size_kib:.0f} KiB")
+        check("Publisher" not in entry, f"{name}: a publisher nobody has named: {entry.get('Publisher')}")
+        start_from_shortcut(wine, lnk, host_build, reference, f"{name}, from the Start menu")
 
-        result = wine.run([folder / "Deinstallieren.exe", "/S"] + options, capture_output=True,
+        result = wine.run([folder / "Deinstallieren.exe", "/S"] + options[:1], capture_output=True,
                           timeout=300)
         check(result.returncode == 0, f"{name}: uninstall status {result.returncode}")
         # The uninstaller copies itself away and runs from there; it is done
@@ -363,7 +675,165 @@ def test_installer(wine, installer, dist):
         check(not folder.exists(), f"{name}: left {sorted(p.name for p in folder.rglob('*'))}")
         check(not lnk.exists(), f"{name}: the Start-menu entry is still there")
         check(not registry_has(wine, f"{hive}\\{key}"), f"{name}: still in the list of programs")
-    print("installer: silent install and uninstall, for the current user and for all users")
+    print(f"installer: silent install and uninstall, for the current user and for all users "
+          f"(into {PLAYERS_FOLDER}), the entry under Apps complete, the game started from the Start menu")
+
+
+# ---------------------------------------------------------------- cpu
+
+HZ = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """CPU time of a process so far, all its threads."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / HZ
+
+
+def measured(wine, pid, seconds):
+    """Shares of a core over SECONDS: the process's and the Wine server's."""
+    p0, s0 = cpu_seconds(pid), cpu_seconds(wine.server.pid)
+    time.sleep(seconds)
+    p1, s1 = cpu_seconds(pid), cpu_seconds(wine.server.pid)
+    return 100 * (p1 - p0) / seconds, 100 * (s1 - s0) / seconds
+
+
+def paced_game(wine, folder, windows_folder, host_build):
+    game = wine.popen([windows_folder + "\\mondlandung.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL)
+    try:
+        window = find_window(PATIENCE)
+        wait_until(lambda: window_position(window) is not None, lambda: "the game's window has no place")
+        geometry = xdotool("getwindowgeometry", window).split("Geometry: ")[-1]
+        width = int(geometry.split("x")[0])
+        xdotool("mousemove", "--window", window, width - START_FROM_RIGHT, START_Y, "click", "1")
+        # Free fall from 50 000 m lasts about 45 s on the Moon: the whole
+        # measurement lies within the flight.
+        time.sleep(1)
+        shares = measured(wine, game.pid, CPU_SECONDS)
+        subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
+        game.wait(timeout=PATIENCE)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+    return shares
+
+
+def paced_minimal(wine, minimal):
+    probe = wine.popen([minimal, "pace", CPU_SECONDS + 3], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, text=True)
+    try:
+        check(probe.stdout.readline().strip() == "started=1", "the minimal program did not start ticking")
+        time.sleep(1)
+        shares = measured(wine, probe.pid, CPU_SECONDS)
+        rest = probe.communicate(timeout=60)[0]
+    finally:
+        if probe.poll() is None:
+            probe.kill()
+            probe.wait()
+    ticks = re.search(r"ticks=(\d+)", rest)
+    check(ticks and int(ticks.group(1)) > 0, f"the minimal program did not tick: {rest!r}")
+    return shares
+
+
+def test_cpu(wine, zip_file, minimal, host_build):
+    windows_folder, folder = unpack_on_c(wine, zip_file)
+    runs = []
+    for i in range(CPU_REPEATS):
+        # Alternating which one goes first.
+        order = [("game", lambda: paced_game(wine, folder, windows_folder, host_build)),
+                 ("minimal", lambda: paced_minimal(wine, minimal))]
+        if i % 2:
+            order.reverse()
+        runs.append({name: run() for name, run in order})
+    for i, run in enumerate(runs, 1):
+        (gp, gs), (mp, ms) = run["game"], run["minimal"]
+        print(f"cpu run {i}: game {gp:.2f} % + wineserver {gs:.2f} %, ticking minimal {mp:.2f} % + "
+              f"wineserver {ms:.2f} % of a core, over {CPU_SECONDS} s each")
+    game = sorted(r["game"][0] for r in runs)
+    floor = sorted(r["minimal"][0] for r in runs)
+    ratios = sorted(r["game"][0] / r["minimal"][0] for r in runs if r["minimal"][0] > 0)
+    print(f"cpu: paced flight under Wine {game[len(game) // 2]:.2f} % of a core, the ticking minimal "
+          f"program {floor[len(floor) // 2]:.2f} %; game / minimal "
+          + " / ".join(f"{r:.2f}" for r in ratios) + " (process alone, each run)")
+
+
+# ---------------------------------------------------------------- licences
+
+RT_MANIFEST = 24
+
+
+def pe_resource(exe, kind):
+    """The first resource of type KIND in a PE file, as bytes (or None)."""
+    data = exe.read_bytes()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[pe:pe + 4] == b"PE\0\0", f"{exe} is not a PE file")
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    table = optional + optional_size
+    for i in range(sections):
+        _, size, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if rva <= resource_rva < rva + max(size, raw_size):
+            base = raw + resource_rva - rva
+            break
+    else:
+        return None
+
+    def entries(offset):
+        named, numbered = struct.unpack_from("<HH", data, base + offset + 12)
+        for k in range(named + numbered):
+            yield struct.unpack_from("<II", data, base + offset + 16 + 8 * k)
+
+    def first_leaf(offset):
+        for _, target in entries(offset):
+            if target & 0x80000000:
+                return first_leaf(target & 0x7FFFFFFF)
+            data_rva, length = struct.unpack_from("<II", data, base + target)
+            return data[base + data_rva - resource_rva:base + data_rva - resource_rva + length]
+        return None
+
+    for name, target in entries(0):
+        if name == kind and target & 0x80000000:
+            return first_leaf(target & 0x7FFFFFFF)
+    return None
+
+
+def test_manifest(exe):
+    manifest = pe_resource(exe, RT_MANIFEST)
+    check(manifest is not None, f"{exe.name} carries no manifest")
+    text = manifest.decode("utf-8")
+    # The common controls and the rights, and nothing else.
+    check("<compatibility" not in text and "<application" not in text,
+          "the manifest carries more than the common controls and the rights")
+    check(re.search(r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"', text),
+          "the manifest does not ask for the common controls 6.0.0.0")
+    check('level="asInvoker"' in text and 'uiAccess="false"' in text, "the manifest asks for other rights")
+    print(f"manifest: {exe.name} asks for common controls 6.0.0.0 and asInvoker, nothing else")
+
+
+def test_licences(dist, qt_source):
+    # Read as one line: the note wraps its sentences.
+    notice = " ".join((dist / "Lizenzen/Qt-Quelltext.txt").read_text(encoding="utf-8").split())
+    check(qt_source.name in notice, f"Lizenzen/Qt-Quelltext.txt does not name {qt_source.name}")
+    check("neben diesem Download" in notice, "Lizenzen/Qt-Quelltext.txt does not say where the source lies")
+    check(not re.search(r"https?://|www\.", notice), "Lizenzen/Qt-Quelltext.txt names an address")
+    listing = subprocess.run(["tar", "-tJf", str(qt_source)], check=True, capture_output=True,
+                             text=True).stdout.split()
+    names = {Path(n).name for n in listing if not n.endswith("/")}
+    wanted = [re.compile(r"qt6-base_.*\.orig\.tar\.xz"), re.compile(r"qt6-base_.*\.debian\.tar\.xz"),
+              re.compile(r"qt6-base_.*\.dsc"), re.compile(r"qt6-base-mingw\.patch"),
+              re.compile(r"windows\.sh"), re.compile(r"LIESMICH\.txt")]
+    for pattern in wanted:
+        check(any(pattern.fullmatch(n) for n in names), f"{qt_source.name} lacks {pattern.pattern}: {sorted(names)}")
+    for name in names:
+        if name.endswith(".dsc") or name.endswith(".orig.tar.xz"):
+            check(name.split("_")[1].split(".orig")[0].split(".dsc")[0] in notice,
+                  f"Lizenzen/Qt-Quelltext.txt does not name the version of {name}")
+    print(f"licences: {qt_source.name} holds {', '.join(sorted(names))}; the licence folder names it")
 
 
 def main():
@@ -374,21 +844,32 @@ def main():
     parser.add_argument("--zip", type=Path, required=True)
     parser.add_argument("--installer", type=Path, required=True)
     parser.add_argument("--qt-plugins", type=Path, required=True)
+    parser.add_argument("--qt-source", type=Path, required=True)
     parser.add_argument("--screenshot", type=Path)
-    parser.add_argument("--parts", default="replay,window,installer",
-                        help="which of replay, window, installer to run (default: all)")
+    parser.add_argument("--parts", default="licences,replay,window,installer,cpu",
+                        help="which of licences, replay, window, installer, cpu to run (default: all)")
     args = parser.parse_args()
     parts = set(args.parts.split(","))
 
     with tempfile.TemporaryDirectory(prefix="mondlandung-wine-") as tmp:
         work = Path(tmp)
-        wine = Wine(work / "prefix")
+        use_german_locale(work)
+        try:
+            if "licences" in parts:
+                test_licences(args.dist, args.qt_source)
+                test_manifest(args.dist / "mondlandung.exe")
+            wine = Wine(work / "prefix")
+        except Failure as failure:
+            print(f"FAIL: {failure}", file=sys.stderr)
+            return 1
         try:
             # The replay tool beside the portable folder's DLLs, as the zip
-            # would hold it, with the minimal platform it draws on there.
+            # would hold it, with the minimal platform it draws on there;
+            # the minimal ticking program beside them too.
             replay_dir = work / "replay"
             shutil.copytree(args.dist, replay_dir)
             shutil.copy(args.win_build / "bin/mondlandung-replay.exe", replay_dir)
+            shutil.copy(args.win_build / "bin/mondlandung-bench-minimal.exe", replay_dir)
             shutil.copy(args.qt_plugins / "platforms/qminimal.dll", replay_dir / "platforms")
             if "replay" in parts:
                 test_replay(wine, args.host_build, replay_dir, work)
@@ -397,7 +878,9 @@ def main():
                 if args.screenshot:
                     shutil.copy(flight, args.screenshot)
             if "installer" in parts:
-                test_installer(wine, args.installer, args.dist)
+                test_installer(wine, args.installer, args.dist, args.host_build, work)
+            if "cpu" in parts:
+                test_cpu(wine, args.zip, replay_dir / "mondlandung-bench-minimal.exe", args.host_build)
         except Failure as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
@@ -405,6 +888,23 @@ def main():
             wine.close()
     print("Windows tests passed")
     return 0
+
+
+def use_german_locale(work):
+    """A German UTF-8 locale for Wine and the Linux tools: Wine needs a
+    UTF-8 one for folder names with umlauts, and takes the decimal comma
+    from a German one. Generated into the work folder where the host has
+    none."""
+    have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if "de_DE.utf8" in have:
+        return
+    locales = work / "locales"
+    locales.mkdir()
+    result = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", str(locales / GERMAN)],
+                            capture_output=True, text=True)
+    # localedef warns (status 1) about the odd definition and still writes it.
+    check((locales / GERMAN / "LC_CTYPE").exists(), f"localedef made no {GERMAN}: {result.stderr}")
+    os.environ["LOCPATH"] = str(locales)
 
 
 if __name__ == "__main__":

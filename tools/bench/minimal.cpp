@@ -30,7 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <valgrind/callgrind.h>
+#include "Callgrind.h"
 
 #include <algorithm>
 #include <cstdio>

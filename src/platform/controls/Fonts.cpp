@@ -1,6 +1,5 @@
 #include "platform/controls/Fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
@@ -12,31 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QString resolveTahoma()
-{
-    static const char *const wineFonts[] = {
-        "/usr/share/wine/fonts/tahoma.ttf",
-        "/usr/share/wine/fonts/tahomabd.ttf",
-    };
-    QString family;
-    for (const char *path : wineFonts) {
-        if (!QFile::exists(QString::fromLatin1(path)))
-            continue;
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (family.isEmpty() && !families.isEmpty())
-            family = families.first();
-    }
-    if (!family.isEmpty())
-        return family;
-    const QStringList installed = QFontDatabase::families();
-    for (const char *candidate : {"Tahoma", "Liberation Sans", "DejaVu Sans"}) {
-        if (installed.contains(QString::fromLatin1(candidate)))
-            return QString::fromLatin1(candidate);
-    }
-    return QFont().defaultFamily();
-}
 
 QFont makeFont(const QString &family, int pixelHeight, bool bold)
 {
@@ -103,10 +77,19 @@ int emboldening(const QFont &font)
     return strikes;
 }
 
+QString firstInstalledFamily(const QStringList &candidates)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &candidate : candidates) {
+        if (installed.contains(candidate))
+            return candidate;
+    }
+    return QFont().defaultFamily();
+}
 
 QString tahomaFamily()
 {
-    static const QString family = resolveTahoma();
+    static const QString family = resolveTahomaFamily();
     return family;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/window/WindowSizeHold.h"
 
 #include "platform/window/ScaledWindow.h"
+#include "platform/window/WindowCascade.h"
 #include "platform/window/X11Window.h"
 
 #include <QGuiApplication>
@@ -196,6 +197,8 @@ void WindowSizeHold::setVisible(bool visible)
         askFrameAhead(m_window);
         emit frameKnown();
     }
+    if (visible && !m_shownBefore && m_window->isWindow())
+        WindowCascade::place(m_window);
     if (visible)
         m_shownBefore = true;
     const qreal scale = visible && m_window->isWindow() ? fitScale(m_window->screen()) : 1.0;
