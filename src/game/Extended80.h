@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 
 // The 80-bit extended format of the x87 unit, in software: a sign, a 15-bit

@@ -1,0 +1,12 @@
+#include "platform/Background.h"
+
+#include <QThreadPool>
+
+namespace Background {
+
+void run(std::function<void()> task)
+{
+    QThreadPool::globalInstance()->start(std::move(task));
+}
+
+} // namespace Background
