@@ -119,12 +119,20 @@ Extended80 Extended80::operator-() const
     return r;
 }
 
-Extended80 Extended80::addMagnitudes(bool negative, Extended80 big, Extended80 small)
+// The significands of big and small (|big| ≥ |small|) lined up at big's
+// exponent: 63 bits below big's significand for rounding and one bit of
+// headroom for a carry; what is shifted out beyond them only matters as
+// the sticky bit. Shifted by more than one place a difference loses at
+// most one leading bit, so the sticky bit stays below the guard bits.
+struct Extended80::Aligned
 {
-    // One bit of headroom for the carry, 63 bits below the significand for
-    // rounding; what is shifted out beyond them only matters as sticky.
+    Wide big;
+    Wide small;
+};
+
+Extended80::Aligned Extended80::aligned(Extended80 big, Extended80 small)
+{
     const int distance = big.m_exponent - small.m_exponent;
-    const Wide a = Wide(big.m_significand) << 63;
     Wide b = Wide(small.m_significand) << 63;
     if (distance >= 127) {
         b = 1;
@@ -132,23 +140,19 @@ Extended80 Extended80::addMagnitudes(bool negative, Extended80 big, Extended80 s
         const bool lost = (b & ((Wide(1) << distance) - 1)) != 0;
         b = (b >> distance) | Wide(lost);
     }
-    return Extended80Rounding::round(negative, a + b, big.m_exponent - 126);
+    return {Wide(big.m_significand) << 63, b};
+}
+
+Extended80 Extended80::addMagnitudes(bool negative, Extended80 big, Extended80 small)
+{
+    const Aligned a = aligned(big, small);
+    return Extended80Rounding::round(negative, a.big + a.small, big.m_exponent - 126);
 }
 
 Extended80 Extended80::subtractMagnitudes(bool negative, Extended80 big, Extended80 small)
 {
-    // |big| ≥ |small|. Shifted by more than one place the difference loses
-    // at most one leading bit, so the sticky bit stays below the guard bits.
-    const int distance = big.m_exponent - small.m_exponent;
-    const Wide a = Wide(big.m_significand) << 63;
-    Wide b = Wide(small.m_significand) << 63;
-    if (distance >= 127) {
-        b = 1;
-    } else if (distance > 0) {
-        const bool lost = (b & ((Wide(1) << distance) - 1)) != 0;
-        b = (b >> distance) | Wide(lost);
-    }
-    const Wide difference = a - b;
+    const Aligned a = aligned(big, small);
+    const Wide difference = a.big - a.small;
     if (difference == 0)
         return Extended80(); // +0 when rounding to nearest
     return Extended80Rounding::round(negative, difference, big.m_exponent - 126);

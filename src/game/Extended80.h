@@ -48,6 +48,8 @@ private:
     }
     static Extended80 defaultNaN();
     static Extended80 propagatedNaN(Extended80 a, Extended80 b);
+    struct Aligned;
+    static Aligned aligned(Extended80 big, Extended80 small);
     static Extended80 addMagnitudes(bool negative, Extended80 big, Extended80 small);
     static Extended80 subtractMagnitudes(bool negative, Extended80 big, Extended80 small);
     friend struct Extended80Rounding;
