@@ -277,6 +277,8 @@ async function testPage(browser, base, work) {
 
 async function testFlight(browser, base, work) {
     const page = await openPage(browser, []);
+    // A screen that takes touches as well as the mouse and the keyboard.
+    await page.setViewport({ width: 1100, height: 900, deviceScaleFactor: 1, hasTouch: true });
     await page.goto(base, { waitUntil: "load" });
     await waitForPaint(page, Date.now());
     const shot = (name) => path.join(work, `browser-${name}.png`);
