@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "game/Unit1.h"
-#include "platform/TApplication.h"
+#include "platform/controls/TApplication.h"
 
 int main(int argc, char *argv[])
 {

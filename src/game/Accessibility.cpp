@@ -3,8 +3,8 @@
 #include "instruments/Reading.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -149,7 +149,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     }
     if (className == QLatin1String("TProgBar")) {
         auto *bar = static_cast<TProgBar *>(object);
-        return new InstrumentInterface<TProgBar>(bar, bar->Min(), bar->Max(), bar->TextDecPlaces());
+        const TProgBarLayout &layout = bar->BarLayout();
+        return new InstrumentInterface<TProgBar>(bar, layout.Min, layout.Max, layout.TextDecPlaces);
     }
     return nullptr;
 }

@@ -193,11 +193,6 @@ const QString &Readout::write(const QString &number)
     return text;
 }
 
-QString integer(std::int32_t value)
-{
-    return QString::number(value);
-}
-
 QString systemDecimalSeparator()
 {
     // QLocale() is the system locale unless a program chose another.

@@ -36,9 +36,6 @@ private:
     int m_current = 0;
 };
 
-// Decimal digits, no separators.
-QString integer(std::int32_t value);
-
 // The user's decimal separator, from the locale of the environment
 // (LC_ALL, LC_NUMERIC, LANG), read with Qt's own locale data.
 QString systemDecimalSeparator();

@@ -7,14 +7,15 @@
 #include "game/StepArithmetic.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/Shell.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TProgressBar.h"
-#include "platform/TTimer.h"
+#include "platform/controls/Colors.h"
+#include "platform/system/Shell.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TProgressBar.h"
+#include "platform/controls/TTimer.h"
+#include "platform/window/WindowSizeHold.h"
 
 #include <QTimer>
 
@@ -326,5 +327,6 @@ void TForm1::Button3Click(QObject *)
 
 void TForm1::fenstergrosseTimer(QObject *)
 {
-    setOuterSize(kOuterSize.width(), kOuterSize.height());
+    sizeHold().setOuterHeight(kOuterSize.height());
+    sizeHold().setOuterWidth(kOuterSize.width());
 }

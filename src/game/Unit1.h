@@ -2,7 +2,7 @@
 
 #include "game/ReadoutFormat.h"
 #include "game/WindowGeometry.h"
-#include "platform/TForm.h"
+#include "platform/controls/TForm.h"
 
 #include <QSize>
 #include <QString>

@@ -11,14 +11,15 @@
 #include "instruments/InstrumentSetup.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TProgressBar.h"
-#include "platform/TTimer.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/Fonts.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TProgressBar.h"
+#include "platform/controls/TTimer.h"
+#include "platform/window/WindowSizeHold.h"
 
 #include <QIcon>
 #include <QPalette>
@@ -42,6 +43,7 @@ void TForm1::loadLayout()
 {
     setCaption(QString::fromUtf8(Planets::kFirst.caption));
     setDesignSize(WindowGeometry::kDesignSize);
+    sizeHold().setDesignFrame(WindowGeometry::designFrame());
     resize(WindowGeometry::kDesignSize);
     setFont(Fonts::tahoma(11));
     QPalette pal = palette();

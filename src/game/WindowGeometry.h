@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -10,6 +11,13 @@ namespace WindowGeometry {
 inline constexpr QSize kDesignSize{973, 795};
 // Frame and title bar included, as the window-size tick holds it.
 inline constexpr QSize kOuterSize{989, 833};
+// The frame and title bar the outer size leaves around the design size:
+// as thick at the bottom as at the sides, the rest is the title bar.
+constexpr QMargins designFrame()
+{
+    const int side = (kOuterSize.width() - kDesignSize.width()) / 2;
+    return {side, kOuterSize.height() - kDesignSize.height() - side, side, side};
+}
 // The Moon's box in the design size, anchored to all four edges.
 inline constexpr QRect kMoonBox{-16, -33, 998, 880};
 

@@ -2,8 +2,8 @@
 
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/Fonts.h"
 
 #include <QString>
 
@@ -42,20 +42,18 @@ void setupTarro(TMeter *meter)
 
 void setupFortschritt(TProgBar *bar)
 {
-    bar->setMin(0.0);
-    bar->setMax(100.0);
-    bar->setMarginLeft(4);
-    bar->setMarginRight(4);
-    bar->setMarginTop(4);
-    bar->setMarginBottom(4);
-    bar->setColorMargin(Colors::clSilver);
-    bar->setColorBackGnd(Colors::clGray);
-    bar->setColorMin(Colors::clBlack);
-    bar->setTextVisible(true);
-    bar->setTextDecPlaces(0);
-    bar->setTextPosX(14);
-    bar->setTextPosY(14);
+    TProgBarLayout layout;
+    layout.Min = 0.0;
+    layout.Max = 100.0;
+    layout.Margins = {4, 4, 4, 4};
+    layout.ColorMargin = Colors::clSilver;
+    layout.ColorBackGnd = Colors::clGray;
+    layout.ColorMin = Colors::clBlack;
+    layout.TextVisible = true;
+    layout.TextDecPlaces = 0;
+    layout.TextPos = {14, 14};
+    layout.FontColor = Colors::clRed;
+    bar->setBarLayout(layout);
     bar->setFont(Fonts::tahoma(11));
-    bar->setFontColor(Colors::clRed);
     bar->setValue(0.0);
 }

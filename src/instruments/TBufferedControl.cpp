@@ -1,6 +1,6 @@
 #include "instruments/TBufferedControl.h"
 
-#include "platform/ExposedCopy.h"
+#include "platform/paint/ExposedCopy.h"
 
 #include <QEvent>
 #include <QPaintEvent>

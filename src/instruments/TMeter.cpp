@@ -2,7 +2,7 @@
 
 #include "instruments/Reading.h"
 #include "instruments/StrokeRegion.h"
-#include "platform/Colors.h"
+#include "platform/controls/Colors.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instruments/TNeedleLayout.h"
-#include "platform/Colors.h"
+#include "platform/controls/Colors.h"
 
 #include <QColor>
 #include <QFont>

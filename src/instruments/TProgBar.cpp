@@ -1,7 +1,7 @@
 #include "instruments/TProgBar.h"
 
 #include "instruments/Reading.h"
-#include "platform/Colors.h"
+#include "platform/controls/Colors.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -72,105 +72,15 @@ void TProgBar::setValue(double value)
     if (!assign(m_value, value))
         return;
     redrawValue();
-    if (QAccessible::isActive() && Reading::differs(before, m_value, m_textDecPlaces)) {
+    if (QAccessible::isActive() && Reading::differs(before, m_value, m_layout.TextDecPlaces)) {
         QAccessibleValueChangeEvent changed(this, m_value);
         QAccessible::updateAccessibility(&changed);
     }
 }
 
-void TProgBar::setMin(double value)
+void TProgBar::setBarLayout(const TProgBarLayout &layout)
 {
-    if (assign(m_min, value))
-        redraw();
-}
-
-void TProgBar::setMax(double value)
-{
-    if (assign(m_max, value))
-        redraw();
-}
-
-void TProgBar::setMarginLeft(int px)
-{
-    if (m_margins.left() == px)
-        return;
-    m_margins.setLeft(px);
-    redraw();
-}
-
-void TProgBar::setMarginRight(int px)
-{
-    if (m_margins.right() == px)
-        return;
-    m_margins.setRight(px);
-    redraw();
-}
-
-void TProgBar::setMarginTop(int px)
-{
-    if (m_margins.top() == px)
-        return;
-    m_margins.setTop(px);
-    redraw();
-}
-
-void TProgBar::setMarginBottom(int px)
-{
-    if (m_margins.bottom() == px)
-        return;
-    m_margins.setBottom(px);
-    redraw();
-}
-
-void TProgBar::setColorMargin(const QColor &color)
-{
-    if (assign(m_colorMargin, color))
-        redraw();
-}
-
-void TProgBar::setColorBackGnd(const QColor &color)
-{
-    if (assign(m_colorBackGnd, color))
-        redraw();
-}
-
-void TProgBar::setColorMin(const QColor &color)
-{
-    if (assign(m_colorMin, color))
-        redraw();
-}
-
-void TProgBar::setTextVisible(bool on)
-{
-    if (assign(m_textVisible, on))
-        redraw();
-}
-
-void TProgBar::setTextDecPlaces(int places)
-{
-    if (assign(m_textDecPlaces, places))
-        redraw();
-}
-
-void TProgBar::setTextPosX(int x)
-{
-    if (m_textPos.x() == x)
-        return;
-    m_textPos.setX(x);
-    redraw();
-}
-
-void TProgBar::setTextPosY(int y)
-{
-    if (m_textPos.y() == y)
-        return;
-    m_textPos.setY(y);
-    redraw();
-}
-
-void TProgBar::setFontColor(const QColor &color)
-{
-    if (assign(m_fontColor, color))
+    if (assign(m_layout, layout))
         redraw();
 }
 
@@ -178,7 +88,7 @@ QString TProgBar::text() const
 {
     // Rounded half away from zero on the magnitude, so -0.3 reads "-0".
     // Stays in double: any value, also inf or nan, only makes a long text.
-    const int places = std::max(0, m_textDecPlaces);
+    const int places = std::max(0, m_layout.TextDecPlaces);
     const double magnitude = std::fabs(m_value);
     const double scale = std::pow(10.0, places);
     const double scaled = magnitude * scale;
@@ -190,7 +100,7 @@ QString TProgBar::text() const
 int TProgBar::fillWidth() const
 {
     const int trackWidth = std::max(0, track().width());
-    const double pixels = trackWidth * (m_value - m_min) / (m_max - m_min);
+    const double pixels = trackWidth * (m_value - m_layout.Min) / (m_layout.Max - m_layout.Min);
     // Also catches nan, from the value or from an empty range.
     if (!(pixels > 0.0))
         return 0;
@@ -201,7 +111,7 @@ int TProgBar::fillWidth() const
 
 QRect TProgBar::track() const
 {
-    return rect().marginsRemoved(m_margins);
+    return rect().marginsRemoved(m_layout.Margins);
 }
 
 void TProgBar::redraw()
@@ -223,7 +133,7 @@ void TProgBar::redraw()
     }
     m_drawnFill = fillWidth();
     m_drawnText = text();
-    m_drawnTextBox = m_textVisible ? textBox(m_drawnText) : QRect();
+    m_drawnTextBox = m_layout.TextVisible ? textBox(m_drawnText) : QRect();
     update();
 }
 
@@ -235,7 +145,7 @@ void TProgBar::redrawValue()
     }
     ++m_redraws;
     const int fill = fillWidth();
-    const QString shown = m_textVisible ? text() : m_drawnText;
+    const QString shown = m_layout.TextVisible ? text() : m_drawnText;
     if (fill == m_drawnFill && shown == m_drawnText)
         return;
     // Only the track between the old and the new end of the fill changes,
@@ -249,7 +159,7 @@ void TProgBar::redrawValue()
         // colour or the track's and nothing else.
         {
             QPainter p(&m_picture);
-            p.fillRect(strip, fill > m_drawnFill ? m_colorMin : m_colorBackGnd);
+            p.fillRect(strip, fill > m_drawnFill ? m_layout.ColorMin : m_layout.ColorBackGnd);
         }
         m_drawnFill = fill;
         update(strip);
@@ -277,10 +187,10 @@ void TProgBar::redrawValue()
 
 void TProgBar::drawBar(QPainter &p, bool withText) const
 {
-    p.fillRect(rect(), m_colorMargin);
+    p.fillRect(rect(), m_layout.ColorMargin);
     const QRect t = track();
-    p.fillRect(t, m_colorBackGnd);
-    p.fillRect(t.left(), t.top(), fillWidth(), t.height(), m_colorMin);
+    p.fillRect(t, m_layout.ColorBackGnd);
+    p.fillRect(t.left(), t.top(), fillWidth(), t.height(), m_layout.ColorMin);
 
     // Both bevels lie in the margin: a line ring next to its edge and a
     // gray outline around that.
@@ -291,13 +201,13 @@ void TProgBar::drawBar(QPainter &p, bool withText) const
     bevel(p, raised, kLight, kDark);
     outline(p, rect(), kOutline);
 
-    if (m_textVisible && withText) {
+    if (m_layout.TextVisible && withText) {
         const QString s = text();
         p.setFont(font());
-        p.setPen(m_fontColor);
+        p.setPen(m_layout.FontColor);
         const QFontMetrics fm = p.fontMetrics();
-        const int left = m_textPos.x() - fm.horizontalAdvance(s) / 2;
-        const int top = m_textPos.y() - fm.height() / 2;
+        const int left = m_layout.TextPos.x() - fm.horizontalAdvance(s) / 2;
+        const int top = m_layout.TextPos.y() - fm.height() / 2;
         p.drawText(left, top + fm.ascent(), s);
     }
 }
@@ -309,6 +219,6 @@ QRect TProgBar::textBox(const QString &s) const
     const QFontMetrics fm(font());
     const int width = fm.horizontalAdvance(s);
     const int reach = fm.height() / 2;
-    return QRect(m_textPos.x() - width / 2, m_textPos.y() - fm.height() / 2, width, fm.height())
+    return QRect(m_layout.TextPos.x() - width / 2, m_layout.TextPos.y() - fm.height() / 2, width, fm.height())
         .adjusted(-reach, -reach, reach, reach);
 }

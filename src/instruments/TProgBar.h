@@ -1,8 +1,7 @@
 #pragma once
 
 #include "instruments/TBufferedControl.h"
-
-#include "platform/Colors.h"
+#include "instruments/TProgBarLayout.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -25,44 +24,15 @@ public:
     double Value() const { return m_value; }
     void setValue(double value);
 
-    double Min() const { return m_min; }
-    void setMin(double value);
-    double Max() const { return m_max; }
-    void setMax(double value);
-
-    int MarginLeft() const { return m_margins.left(); }
-    void setMarginLeft(int px);
-    int MarginRight() const { return m_margins.right(); }
-    void setMarginRight(int px);
-    int MarginTop() const { return m_margins.top(); }
-    void setMarginTop(int px);
-    int MarginBottom() const { return m_margins.bottom(); }
-    void setMarginBottom(int px);
-
-    QColor ColorMargin() const { return m_colorMargin; }
-    void setColorMargin(const QColor &color);
-    QColor ColorBackGnd() const { return m_colorBackGnd; }
-    void setColorBackGnd(const QColor &color);
-    QColor ColorMin() const { return m_colorMin; }
-    void setColorMin(const QColor &color);
-
-    // The value text uses the widget's own font() in FontColor.
-    bool TextVisible() const { return m_textVisible; }
-    void setTextVisible(bool on);
-    int TextDecPlaces() const { return m_textDecPlaces; }
-    void setTextDecPlaces(int places);
-    int TextPosX() const { return m_textPos.x(); }
-    void setTextPosX(int x);
-    int TextPosY() const { return m_textPos.y(); }
-    void setTextPosY(int y);
-    QColor FontColor() const { return m_fontColor; }
-    void setFontColor(const QColor &color);
+    // Everything the bar shows besides its value; the value text uses
+    // the widget's own font().
+    const TProgBarLayout &BarLayout() const { return m_layout; }
+    void setBarLayout(const TProgBarLayout &layout);
 
     // The value as written on the bar.
     QString text() const;
     // Width of the fill in pixels.
     int fillWidth() const;
-
 
 protected:
     void pictureOutdated() override { redraw(); }
@@ -78,16 +48,7 @@ private:
     QRect textBox(const QString &s) const;
 
     double m_value = 0.0;
-    double m_min = 0.0;
-    double m_max = 100.0;
-    QMargins m_margins{4, 4, 4, 4};
-    QColor m_colorMargin = Colors::clSilver;
-    QColor m_colorBackGnd = Colors::clGray;
-    QColor m_colorMin = Colors::clBlack;
-    bool m_textVisible = true;
-    int m_textDecPlaces = 0;
-    QPoint m_textPos{14, 14};
-    QColor m_fontColor = Colors::clRed;
+    TProgBarLayout m_layout;
 
     int m_drawnFill = -1;
     QString m_drawnText;

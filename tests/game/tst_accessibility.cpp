@@ -2,8 +2,8 @@
 
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/TImage.h"
-#include "platform/TProgressBar.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TProgressBar.h"
 
 #include <QAccessible>
 #include <QTest>

@@ -2,9 +2,9 @@
 
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/TImage.h"
-#include "platform/TProgressBar.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TProgressBar.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 
 #include "FormFixture.h"
 
-#include "platform/TImage.h"
+#include "platform/controls/TImage.h"
 
 #include <QFile>
 #include <QTest>

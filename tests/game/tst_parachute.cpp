@@ -1,6 +1,6 @@
 #include "FormFixture.h"
 
-#include "platform/TImage.h"
+#include "platform/controls/TImage.h"
 
 #include <QTest>
 

@@ -121,8 +121,9 @@ void TestReadoutFormat::separatorFollowsLocale()
 void TestReadoutFormat::integersHaveNoSeparators()
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    QCOMPARE(ReadoutFormat::integer(10000), QStringLiteral("10000"));
-    QCOMPARE(ReadoutFormat::integer(-2147483647 - 1), QStringLiteral("-2147483648"));
+    ReadoutFormat::Readout fuel(QStringLiteral("Treibstoffmenge: "), QStringLiteral(" l"), QString());
+    QCOMPARE(fuel.integer(10000), QStringLiteral("Treibstoffmenge: 10000 l"));
+    QCOMPARE(fuel.integer(-2147483647 - 1), QStringLiteral("Treibstoffmenge: -2147483648 l"));
     QLocale::setDefault(QLocale::c());
 }
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include "platform/Fonts.h"
+#include "platform/controls/Fonts.h"
 
 namespace PictureChecks {
 

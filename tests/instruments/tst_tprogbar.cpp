@@ -19,6 +19,13 @@ const QColor kWhite(255, 255, 255);
 const QColor kSilver(192, 192, 192);
 const QColor kBlack(0, 0, 0);
 
+void showText(TProgBar &bar, bool on)
+{
+    TProgBarLayout layout = bar.BarLayout();
+    layout.TextVisible = on;
+    bar.setBarLayout(layout);
+}
+
 std::unique_ptr<TProgBar> fortschritt()
 {
     auto bar = std::make_unique<TProgBar>();
@@ -69,7 +76,7 @@ void TestTProgBar::fillCoversRoundedShareOfTrack()
     QFETCH(int, fill);
 
     auto bar = fortschritt();
-    bar->setTextVisible(false);
+    showText(*bar, false);
     bar->setValue(value);
     QCOMPARE(bar->fillWidth(), fill);
 
@@ -117,7 +124,7 @@ void TestTProgBar::textShowsUnlimitedValueRounded()
 
     // On the picture: the text in red, centred on (14, 14), and nothing else.
     auto plain = fortschritt();
-    plain->setTextVisible(false);
+    showText(*plain, false);
     plain->setValue(value);
     QImage expected = picture(*plain);
     {
@@ -239,11 +246,11 @@ void TestTProgBar::steppedValuesEndAsDrawnAtOnce()
     QFETCH(bool, textVisible);
     QFETCH(QList<double>, values);
     auto stepped = fortschritt();
-    stepped->setTextVisible(textVisible);
+    showText(*stepped, textVisible);
     for (double v : values)
         stepped->setValue(v);
     auto fresh = fortschritt();
-    fresh->setTextVisible(textVisible);
+    showText(*fresh, textVisible);
     fresh->setValue(values.last());
     QCOMPARE(picture(*stepped), picture(*fresh));
 }

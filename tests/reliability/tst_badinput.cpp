@@ -3,10 +3,10 @@
 // typed, and the window must still draw it.
 
 #include "game/Unit1.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TLabel.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TTimer.h"
 #include "WindowPixels.h"
 #include "Replay.h"
 

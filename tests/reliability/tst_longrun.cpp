@@ -10,11 +10,11 @@
 #include "Replay.h"
 
 #include "game/Unit1.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TTimer.h"
 #include "WindowPixels.h"
 
 #include <QLocale>

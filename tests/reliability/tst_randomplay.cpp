@@ -14,13 +14,13 @@
 #include "game/Planets.h"
 #include "game/ReadoutFormat.h"
 #include "game/Unit1.h"
-#include "platform/Colors.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TProgressBar.h"
-#include "platform/TTimer.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TProgressBar.h"
+#include "platform/controls/TTimer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

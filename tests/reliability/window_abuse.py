@@ -18,18 +18,15 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
-WIDTH, HEIGHT = 989, 833
-DX = WIDTH - 973  # the right-hand column follows the right edge
-BUTTON_OUTLINE = (171, 171, 171)
-# The focused button (Start, at first) wears the outer ring of its focus mark.
-FOCUS_OUTLINE = (10, 50, 110)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
+from xsession import BUTTON_OUTLINE, BUTTONS, DESIGN, FOCUS_OUTLINE, OUTER, fail  # noqa: E402
+
+WIDTH, HEIGHT = OUTER
+DX = WIDTH - DESIGN[0]  # the right-hand column follows the right edge
 EDGES = (BUTTON_OUTLINE, FOCUS_OUTLINE)
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
 
 
 def xdotool(*args, check=True):
@@ -45,47 +42,21 @@ def geometry(window):
     return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-class Shot:
+def shot_of(window):
     """A screenshot of the window's client area as RGB rows."""
-
-    def __init__(self, window):
-        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=120, check=True).stdout
-        # P6 header: magic, width, height, maxval, each followed by blanks.
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            start = pos
-            while not data[pos:pos + 1].isspace():
-                pos += 1
-            fields.append(data[start:pos])
-        pos += 1
-        if fields[0] != b"P6" or fields[3] != b"255":
-            fail("screenshot is no 8-bit PPM: %r" % fields)
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos:]
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
-
-    def differing(self, other, x0, y0, x1, y1):
-        return sum(self.pixel(x, y) != other.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
+    try:
+        return xsession.Shot(types.SimpleNamespace(window=str(window), env=None))
+    except xsession.ShotFailed as e:
+        fail("screenshot of the window: %s" % e)
 
 
 def check_layout(shot, when):
     """Each right-hand button's outline at its anchored place."""
     if os.environ.get("MONDLANDUNG_WINDOW_SHOTS"):
-        with open(os.environ["MONDLANDUNG_WINDOW_SHOTS"] + when.replace(" ", "_") + ".ppm", "wb") as f:
-            f.write(b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.pixels)
+        shot.save(os.environ["MONDLANDUNG_WINDOW_SHOTS"] + when.replace(" ", "_") + ".ppm")
     if (shot.width, shot.height) != (WIDTH, HEIGHT):
         fail("%s: screenshot %dx%d" % (when, shot.width, shot.height))
-    #             left top  width height
-    buttons = {"Start": (703, 181, 233, 56), "Reset": (703, 243, 233, 56),
-               "Planeten ändern": (703, 119, 233, 56), "Fallschirm": (705, 340, 233, 56),
-               "Triebwerk": (703, 402, 233, 56), "Hilfe": (768, 24, 96, 65)}
-    for name, (left, top, width, height) in buttons.items():
+    for name, (left, top, width, height) in BUTTONS.items():
         for x in (left + DX, left + DX + width - 1):
             column = [shot.pixel(x, y) for y in range(top + 8, top + height - 8)]
             if any(p not in EDGES for p in column):
@@ -160,7 +131,7 @@ def main():
         # The pointer away from every control, so that no hover effect differs.
         xdotool("mousemove", "--window", window, 620, 300)
         time.sleep(0.5)
-        before = Shot(window)
+        before = shot_of(window)
         check_layout(before, "before the storm")
 
         storm(window, count, rng)
@@ -172,7 +143,7 @@ def main():
         xdotool("windowfocus", "--sync", window)
         xdotool("mousemove", "--window", window, 620, 300)
         settle("after the storm")
-        after = Shot(window)
+        after = shot_of(window)
         check_layout(after, "after the storm")
         # The right-hand column (buttons and fuel bar) and the bottom-left
         # label are as before: the flight changes nothing there.
@@ -180,7 +151,7 @@ def main():
         if changed > 50:
             fail("layout differs after the storm in %d pixels" % changed)
         time.sleep(0.5)
-        later = Shot(window)
+        later = shot_of(window)
         if later.differing(after, 25, 35, 350, 165) < 100:
             fail("the readouts stopped changing: the flight is not going on")
 

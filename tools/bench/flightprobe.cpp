@@ -15,8 +15,8 @@
 #include "ProbeReport.h"
 
 #include "game/Unit1.h"
-#include "platform/TApplication.h"
-#include "platform/TTimer.h"
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TTimer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

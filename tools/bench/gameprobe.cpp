@@ -7,9 +7,9 @@
 #include "ProbeReport.h"
 
 #include "game/Unit1.h"
-#include "platform/TApplication.h"
-#include "platform/TButton.h"
-#include "platform/TImage.h"
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TImage.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

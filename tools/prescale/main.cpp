@@ -7,7 +7,7 @@
 // "moon@2x" for that box at twice the pixels.
 
 #include "game/WindowGeometry.h"
-#include "platform/PrescaledPicture.h"
+#include "platform/paint/PrescaledPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>

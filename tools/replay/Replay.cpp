@@ -3,15 +3,15 @@
 #include "game/Unit1.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/Colors.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TProgressBar.h"
-#include "platform/TTimer.h"
+#include "platform/controls/Colors.h"
+#include "platform/controls/TButton.h"
+#include "platform/controls/TEdit.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TProgressBar.h"
+#include "platform/controls/TTimer.h"
 
-#include "platform/SystemIo.h"
+#include "platform/system/SystemIo.h"
 
 #include <QBuffer>
 #include <QFileInfo>

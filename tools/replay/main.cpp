@@ -4,8 +4,8 @@
 #include "Replay.h"
 
 #include "game/Unit1.h"
-#include "platform/StandardStreams.h"
-#include "platform/SystemIo.h"
+#include "platform/system/StandardStreams.h"
+#include "platform/system/SystemIo.h"
 
 #include <QApplication>
 
@@ -21,14 +21,9 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::cerr << "mondlandung-replay: " << message.toStdString() << '\n';
 }
 
-// The window is drawn off any screen. Qt for Windows is built without
-// FreeType, which its off-screen platform needs; its minimal platform,
-// with the system's fonts, draws into the same kind of image.
-#ifdef Q_OS_WIN
-constexpr char kPlatform[] = "minimal:enable_fonts";
-#else
-constexpr char kPlatform[] = "offscreen";
-#endif
+// The window is drawn off any screen, on the platform the build chose
+// (tools/replay/CMakeLists.txt).
+constexpr char kPlatform[] = MONDLANDUNG_REPLAY_PLATFORM;
 
 // A shot is the same picture wherever the tool runs: no scaling, no font
 // DPI, style or theme of the caller's desktop reaches the window.

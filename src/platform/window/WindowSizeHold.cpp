@@ -1,0 +1,269 @@
+#include "platform/window/WindowSizeHold.h"
+
+#include "platform/window/ScaledWindow.h"
+#include "platform/window/X11Window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Waiting for the window manager's frame before the first show.
+constexpr int kFrameWaitMs = 200;
+// Retries of an unconfirmed size: from 50 ms, doubling, for about 6 s in
+// all; every new size of the window starts them anew.
+constexpr int kFirstRetryMs = 50;
+constexpr int kLastRetryMs = 3200;
+
+QSize times(const QSize &size, qreal scale)
+{
+    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
+}
+
+QSize inside(const QSize &outer, const QMargins &m)
+{
+    return {std::max(1, outer.width() - m.left() - m.right()), std::max(1, outer.height() - m.top() - m.bottom())};
+}
+
+// Where a window of outer size OUTER lies wholly in the free area FREE,
+// as near AT as may be.
+QPoint within(const QRect &free, const QPoint &at, const QSize &outer)
+{
+    return {std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())),
+            std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()))};
+}
+
+// Moves the top-level WINDOW to AT, or as near as keeps its outer size
+// OUTER on its screen's free area: a window that changes scale where it
+// stands could otherwise reach under a panel or off the screen.
+void moveOnScreen(QWidget *window, const QPoint &at, const QSize &outer)
+{
+    const QScreen *on = window->screen();
+    window->move(on ? within(on->availableGeometry(), at, outer) : at);
+}
+
+} // namespace
+
+WindowSizeHold::WindowSizeHold(QWidget *window) : m_window(window)
+{
+    m_unconfirmed.setSingleShot(true);
+    connect(&m_unconfirmed, &QTimer::timeout, this, [this] {
+        m_retryDue = true;
+        emit checkDue();
+    });
+}
+
+WindowSizeHold::~WindowSizeHold()
+{
+    delete m_scaled;
+}
+
+void WindowSizeHold::setOuterHeight(int height)
+{
+    setOuterSize({m_outer.width(), height});
+}
+
+void WindowSizeHold::setOuterWidth(int width)
+{
+    setOuterSize({width, m_outer.height()});
+}
+
+void WindowSizeHold::setOuterSize(const QSize &outer)
+{
+    if (m_outer != outer) {
+        m_outer = outer;
+        checkFit();
+    }
+    if (m_outer.isEmpty())
+        return; // the other edge is still to come
+    if (m_scaled)
+        hold(m_scaled, times(m_outer, m_scaled->scale()));
+    else
+        hold(m_window, m_outer);
+}
+
+QMargins WindowSizeHold::frameOf(const QWidget *window) const
+{
+    const WId id = window->internalWinId();
+    if (X11Window::available() && id) {
+        // Before the window is mapped only a frame published in advance
+        // is known; the window manager has not put it in its frame yet.
+        const auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        return drawn ? *drawn / window->devicePixelRatioF() : m_designFrame;
+    }
+    // The frame from the platform window itself: frameGeometry() and
+    // geometry() are brought up to date at different moments, and in a
+    // storm of resizes their difference can be anything, even negative,
+    // which once left the window stuck at a wrong size for good.
+    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+void WindowSizeHold::hold(QWidget *window, const QSize &outer)
+{
+    if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return; // the desktop's business
+    if (X11Window::available() && window->internalWinId() && window->isVisible()) {
+        holdX11(window, outer);
+        return;
+    }
+    const QSize client = inside(outer, frameOf(window));
+    if (client != window->size())
+        window->resize(client);
+}
+
+void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
+{
+    const WId id = window->internalWinId();
+    const qreal ratio = window->devicePixelRatioF();
+    const QSize want = inside(times(outer, ratio), X11Window::drawnFrame(id).value_or(m_designFrame * ratio));
+    const QSize have = X11Window::confirmedSize(id);
+    if (have == want) {
+        forgetRequests();
+        return;
+    }
+    // Asked already from this very size: the desktop refused or has not
+    // answered yet. Asking again at once on each of its notifications
+    // would go round in circles with a desktop that keeps the window
+    // smaller; ask when the next retry is due.
+    if (have == m_refused && !m_retryDue)
+        return;
+    if (have != m_refused)
+        m_retryDelay = 0;
+    m_retryDue = false;
+    m_refused = have;
+    X11Window::requestSize(id, want);
+    m_retryDelay = m_retryDelay ? m_retryDelay * 2 : kFirstRetryMs;
+    if (m_retryDelay <= kLastRetryMs)
+        m_unconfirmed.start(m_retryDelay);
+}
+
+// Requests made for one window mean nothing for the other (the view or
+// the window itself) that takes its place.
+void WindowSizeHold::forgetRequests()
+{
+    m_unconfirmed.stop();
+    m_retryDelay = 0;
+    m_retryDue = false;
+    m_refused = QSize();
+}
+
+void WindowSizeHold::setVisible(bool visible)
+{
+    if (m_scaled || m_window->testAttribute(Qt::WA_DontShowOnScreen)) {
+        m_window->QWidget::setVisible(visible); // shown through the scaled view
+        return;
+    }
+    if (visible && !m_shownBefore && m_window->isWindow() && X11Window::available()) {
+        // The frame known before the window is mapped: right from the
+        // first frame where the window manager tells it in advance.
+        m_window->winId();
+        X11Window::requestFrameExtents(m_window->internalWinId(), kFrameWaitMs);
+        emit frameKnown();
+    }
+    if (visible)
+        m_shownBefore = true;
+    const qreal scale = visible && m_window->isWindow() ? fitScale() : 1.0;
+    if (scale < 1.0)
+        showScaled(scale);
+    else
+        m_window->QWidget::setVisible(visible);
+}
+
+// Screens without a player in front of them (offscreen, minimal) keep the
+// design size whatever size they claim.
+qreal WindowSizeHold::fitScale() const
+{
+    const QString platform = QGuiApplication::platformName();
+    if (m_outer.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return 1.0;
+    const QScreen *on = m_scaled ? m_scaled->screen() : m_window->screen();
+    return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
+}
+
+// Scaled down while the screen cannot hold the outer size, back at the
+// design size, in a window of its own again, where it can.
+void WindowSizeHold::checkFit()
+{
+    const qreal scale = fitScale();
+    if (m_scaled && scale >= 1.0) {
+        const QPoint at = m_scaled->pos();
+        ScaledWindow *view = std::exchange(m_scaled, nullptr);
+        forgetRequests();
+        view->release();
+        view->hide();
+        view->deleteLater();
+        moveOnScreen(m_window, at, m_outer);
+        m_window->show();
+        return;
+    }
+    if (m_scaled) {
+        m_scaled->setScale(scale);
+        moveOnScreen(m_scaled, m_scaled->pos(), times(m_outer, scale));
+        return;
+    }
+    if (scale < 1.0 && m_window->isWindow() && m_window->isVisible())
+        showScaled(scale);
+}
+
+void WindowSizeHold::showScaled(qreal scale)
+{
+    // Where the window already is, the scaled one takes its place; a
+    // window not shown yet is placed by the desktop.
+    const bool shown = m_window->isVisible();
+    const QPoint at = m_window->pos();
+    if (shown)
+        m_window->QWidget::setVisible(false);
+    m_scaled = new ScaledWindow(m_window, scale);
+    forgetRequests();
+    m_window->QWidget::setVisible(true);
+    connect(m_scaled, &ScaledWindow::changed, this, [this] {
+        emit checkDue();
+        if (m_scaled)
+            followScreen(m_scaled->screen());
+        checkFit();
+    });
+    if (shown)
+        moveOnScreen(m_scaled, at, times(m_outer, scale));
+    hold(m_scaled, times(m_outer, scale));
+    m_scaled->show();
+}
+
+void WindowSizeHold::screenChanged(QScreen *on)
+{
+    followScreen(on);
+    checkFit();
+}
+
+// The screen's free area changes with its mode and with the desktop's
+// panels; the window may then fit, or no longer fit.
+void WindowSizeHold::followScreen(QScreen *on)
+{
+    if (on)
+        connect(on, &QScreen::availableGeometryChanged, this, &WindowSizeHold::checkFit, Qt::UniqueConnection);
+}
+
+void WindowSizeHold::geometryChanged()
+{
+    emit checkDue();
+}
+
+void WindowSizeHold::shown()
+{
+    if (m_window->isWindow() && m_window->windowHandle())
+        connect(m_window->windowHandle(), &QWindow::screenChanged, this, &WindowSizeHold::screenChanged,
+                Qt::UniqueConnection);
+    followScreen(m_window->screen());
+    emit checkDue();
+}
+
+void WindowSizeHold::nativeEvent(const QByteArray &eventType, void *message)
+{
+    if (X11Window::changesWindow(eventType, message, m_window->internalWinId()))
+        emit checkDue();
+}

@@ -1,0 +1,16 @@
+#include "platform/window/X11Window.h"
+
+#include <QByteArray>
+
+// Off X11 nothing is known and nothing is asked.
+namespace X11Window {
+
+bool available() { return false; }
+std::optional<QMargins> drawnFrame(WId) { return std::nullopt; }
+std::optional<QMargins> publishedFrame(WId) { return std::nullopt; }
+QSize confirmedSize(WId) { return {}; }
+void requestSize(WId, const QSize &) {}
+bool requestFrameExtents(WId, int) { return false; }
+bool changesWindow(const QByteArray &, const void *, WId) { return false; }
+
+} // namespace X11Window

@@ -1,0 +1,2 @@
+#include "instruments/TMeter.h"
+#include <QImage>

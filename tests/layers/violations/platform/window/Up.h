@@ -1,0 +1,1 @@
+#include "game/Unit1.h"
