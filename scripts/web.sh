@@ -135,7 +135,7 @@ assemble() {
     cp "$out/src/qtloader.js" "$out/src/mondlandung.js" "$out/src/mondlandung.wasm" "$site/"
     cp "$out/data/Hilfe.pdf" "$site/"
     cp "$root/assets/icons/mondlandung-48.png" "$site/mondlandung.png"
-    cp "$root/tests/web/replay.html" "$root/tests/web/minimal.html" "$out/tools/replay/qtloader.js" \
+    cp "$root/tests/web/replay.html" "$root/tests/web/minimal.html" "$out/src/qtloader.js" \
         "$out/tools/replay/mondlandung-replay.js" "$out/tools/replay/mondlandung-replay.wasm" \
         "$out/tools/bench/web/mondlandung-bench-minimal-web.js" \
         "$out/tools/bench/web/mondlandung-bench-minimal-web.wasm" "$test_site/"

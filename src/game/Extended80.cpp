@@ -1,6 +1,7 @@
 #include "game/Extended80.h"
 
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -17,6 +18,22 @@ constexpr std::uint64_t kQuietBit = std::uint64_t(1) << 62;
 constexpr int kExtendedBias = 16383;
 constexpr std::uint16_t kExtendedMaxBiased = 0x7fff;
 constexpr std::uint16_t kSignBit = 0x8000;
+
+// Through memcpy rather than std::bit_cast, which emscripten's C++ library
+// does not have.
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double fromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 int leadingBitIndex(Wide m)
 {
@@ -62,7 +79,7 @@ struct Extended80Rounding
 
 Extended80::Extended80(double value)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bitsOf(value);
     m_negative = (bits >> 63) != 0;
     const int biased = int((bits >> kDoubleFractionBits) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << kDoubleFractionBits) - 1);
@@ -242,23 +259,23 @@ Extended80::operator double() const
     constexpr std::uint64_t kExponentMask = std::uint64_t(0x7ff) << kDoubleFractionBits;
     switch (m_kind) {
     case Kind::Zero:
-        return std::bit_cast<double>(sign);
+        return fromBits(sign);
     case Kind::Infinite:
-        return std::bit_cast<double>(sign | kExponentMask);
+        return fromBits(sign | kExponentMask);
     case Kind::NaN:
-        return std::bit_cast<double>(sign | kExponentMask | ((m_significand & ~kLeadingBit) >> 11));
+        return fromBits(sign | kExponentMask | ((m_significand & ~kLeadingBit) >> 11));
     case Kind::Finite:
         break;
     }
     if (m_exponent > kDoubleMaxExponent)
-        return std::bit_cast<double>(sign | kExponentMask);
+        return fromBits(sign | kExponentMask);
     // Denormals keep fewer bits: as many as lie above 2^-1074. Their bit
     // pattern is the rounded multiple of 2^-1074 itself, and one that
     // rounds up to 2^-1022 reads as the smallest normal.
     if (m_exponent < kDoubleMinExponent) {
         const int drop = 63 - kDoubleFractionBits + (kDoubleMinExponent - m_exponent);
         const std::uint64_t multiple = drop > 64 ? 0 : std::uint64_t(shiftRightRounded(m_significand, drop));
-        return std::bit_cast<double>(sign | multiple);
+        return fromBits(sign | multiple);
     }
     std::uint64_t mantissa = std::uint64_t(shiftRightRounded(m_significand, 63 - kDoubleFractionBits));
     int exponent = m_exponent;
@@ -267,10 +284,10 @@ Extended80::operator double() const
         ++exponent;
     }
     if (exponent > kDoubleMaxExponent)
-        return std::bit_cast<double>(sign | kExponentMask);
+        return fromBits(sign | kExponentMask);
     const std::uint64_t biased = std::uint64_t(exponent + kDoubleBias);
     const std::uint64_t fraction = mantissa & ((std::uint64_t(1) << kDoubleFractionBits) - 1);
-    return std::bit_cast<double>(sign | (biased << kDoubleFractionBits) | fraction);
+    return fromBits(sign | (biased << kDoubleFractionBits) | fraction);
 }
 
 int Extended80::truncToIntClamped() const

@@ -13,7 +13,7 @@ namespace {
 
 void setPageTitle(const QString &title)
 {
-    emscripten::val::global("document").set("title", emscripten::val::u8string(title.toUtf8().constData()));
+    emscripten::val::global("document").set("title", emscripten::val(title.toStdString()));
 }
 
 } // namespace
