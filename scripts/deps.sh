@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that are missing for the given purposes:
-#   scripts/deps.sh build run test package windows assets
+#   scripts/deps.sh build run test package windows web web-npm assets
 # build: compiler, CMake, Qt and the font the help document is set in;
 # run: what the game needs at run time; test: the tests, the benchmark and
 # the checks of the installable files, with the optional Qt plugins the
@@ -9,7 +9,9 @@
 # devscripts, lintian);
 # windows: the Windows cross-build and its tests under Wine (scripts/windows.sh;
 # with Wine's Tahoma for the test prefix and the locale sources for a German
-# locale); assets: the picture generator (tools/assetgen).
+# locale); web: the build for the browser and its tests in Chromium
+# (scripts/web.sh); web-npm: Debian's npm, for a Node.js that came without
+# one; assets: the picture generator (tools/assetgen).
 # Quick and silent when everything is already there.
 set -eu
 
@@ -18,6 +20,7 @@ run="libqt6widgets6 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-wine
 test="xvfb xauth x11-apps x11-utils x11-xserver-utils wmctrl xdotool imagemagick openbox xfwm4 icewm metacity fluxbox mutter dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
 package="build-essential dpkg-dev debhelper devscripts file lintian"
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip xz-utils wine wine64 xvfb xauth xdotool imagemagick qt6-translations-l10n fonts-wine locales"
+web="emscripten patch perl chromium fonts-wine"
 assets="python3-pil python3-numpy"
 
 wanted=""
@@ -28,6 +31,8 @@ for purpose in "$@"; do
         test) wanted="$wanted $test" ;;
         package) wanted="$wanted $package" ;;
         windows) wanted="$wanted $windows" ;;
+        web) wanted="$wanted $web" ;;
+        web-npm) wanted="$wanted npm" ;;
         assets) wanted="$wanted $assets" ;;
         *) echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2 ;;
     esac

@@ -1,5 +1,7 @@
 #include "game/ReadoutFormat.h"
 
+#include "game/DecimalDigits.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ constexpr int kExactDigits = 767;
 // Below this every number keeps both decimals within the precision.
 constexpr double kTwoDecimalsBelow = 1e8;
 
-// The readouts' numbers, straight to the two digits shown: to_chars rounds
+// The readouts' numbers, straight to the two digits shown: the digits round
 // the exact value correctly, halves to even; a true half (only a multiple
 // of 1/8 can end in an exact 5 in the third decimal) goes away from zero.
 // Writes "[-]d…d.dd" with a point and returns the length, or 0 when the
@@ -43,7 +45,7 @@ int shortFixed2(double x, char *out, int capacity)
         res.ptr[2] = char('0' + rest % 10);
         end = res.ptr + 3;
     } else {
-        end = std::to_chars(p, end, a, std::chars_format::fixed, kDecimals).ptr;
+        end = DecimalDigits::fixed(p, end, a, kDecimals);
     }
     // No "-0.00": a number that rounds to zero has no sign.
     const bool zero = std::all_of(p, end, [](char c) { return c == '0' || c == '.'; });
@@ -59,23 +61,22 @@ int shortFixed2(double x, char *out, int capacity)
 QString exactFixed2(double x, const QString &sep)
 {
     char buf[kExactDigits + 16];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                                   std::chars_format::scientific, kExactDigits);
+    const char *const written = DecimalDigits::scientific(buf, buf + sizeof buf, std::fabs(x), kExactDigits);
     // buf holds "d.ddd…e±XX"; gather the digits and the decimal exponent.
     char digits[kExactDigits + 2];
     int n = 0;
     const char *p = buf;
-    for (; p < res.ptr && *p != 'e'; ++p) {
+    for (; p < written && *p != 'e'; ++p) {
         if (*p != '.')
             digits[n++] = *p;
     }
-    // to_chars writes no terminating NUL: read the exponent within the
+    // The digits end without a terminating NUL: read the exponent within the
     // output only, or whatever the stack holds behind it joins its digits.
     int exponent = 0;
     const char *e = p + 1;
-    if (e < res.ptr && *e == '+')
+    if (e < written && *e == '+')
         ++e;
-    std::from_chars(e, res.ptr, exponent);
+    std::from_chars(e, written, exponent);
     const int intDigits = exponent + 1; // digits before the separator
 
     // Keep as many leading digits as the precision and the two decimals allow.

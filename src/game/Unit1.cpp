@@ -4,6 +4,7 @@
 #include "game/FlightConstants.h"
 #include "game/Planets.h"
 #include "game/ReadoutFormat.h"
+#include "game/StepArithmetic.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
 #include "platform/controls/Colors.h"
@@ -18,17 +19,12 @@
 
 #include <QTimer>
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
 using namespace Colors;
 using namespace Flight;
 
 namespace {
-
-using Extended = long double;
 
 // Long enough after start-up for the window to be shown and painted,
 // well before a player reaches for Start.
@@ -47,21 +43,6 @@ const QString kMond = QString::fromLatin1(Planets::kFirst.planet);
 const QString kEngineOffCaption = QStringLiteral("Triebwerk an");
 const QString kEngineOnCaption = QStringLiteral("Triebwerk aus");
 const QString kChuteStowedCaption = QStringLiteral("Fallschirm raus");
-
-// Cut towards zero. Beyond the int range (only cheating gets there) the
-// sprite simply stays at the far end instead of wrapping around.
-int truncToInt(Extended v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr Extended lo = std::numeric_limits<int>::min();
-    constexpr Extended hi = std::numeric_limits<int>::max();
-    if (v <= lo)
-        return std::numeric_limits<int>::min();
-    if (v >= hi)
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(v);
-}
 
 } // namespace
 
@@ -179,11 +160,11 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Timer1Timer(QObject *)
 {
-    zeit = double(zeit + kStep);
+    zeit = FlightArithmetic::plusStep(zeit);
 
     if (treibstoff >= kEngineNeeds && triebwerk) {
         treibstoff = treibstoff - treibstoffverbrauch;
-        geschwindigkeit = double(geschwindigkeit - kStep * gRakete);
+        geschwindigkeit = FlightArithmetic::minusStepTimes(geschwindigkeit, gRakete);
     }
 
     if (planet != kMond && fallschierm == kAusgefahren) {
@@ -192,18 +173,18 @@ void TForm1::Timer1Timer(QObject *)
             fallschiermenter->setCaption(QStringLiteral("Zerstört"));
             fallschirm->setVisible(false);
         } else if (streckegeschaft > kChuteZone && geschwindigkeit > fallschiermwirkung) {
-            geschwindigkeit = double(geschwindigkeit - kStep * fallschiermwirkung);
+            geschwindigkeit = FlightArithmetic::minusStepTimes(geschwindigkeit, fallschiermwirkung);
         }
     }
 
-    geschwindigkeit = double(geschwindigkeit + kStep * fallbeschleunigung);
-    streckegeschaft = double(streckegeschaft + kStep * geschwindigkeit);
-    hoehe = double(Extended(kStartHeight) - streckegeschaft);
+    geschwindigkeit = FlightArithmetic::plusStepTimes(geschwindigkeit, fallbeschleunigung);
+    streckegeschaft = FlightArithmetic::plusStepTimes(streckegeschaft, geschwindigkeit);
+    hoehe = FlightArithmetic::height(streckegeschaft);
 
-    const int landerTop = truncToInt(Extended(streckegeschaft) / kMetresPerPixel + kLanderTop);
+    const int landerTop = FlightArithmetic::spriteTop(streckegeschaft, kLanderTop);
     lande->setTop(landerTop);
     landeduese->setTop(landerTop);
-    fallschirm->setTop(truncToInt(Extended(streckegeschaft) / kMetresPerPixel + kChuteTop));
+    fallschirm->setTop(FlightArithmetic::spriteTop(streckegeschaft, kChuteTop));
 
     writeHeight();
     writeVelocity();
@@ -211,8 +192,8 @@ void TForm1::Timer1Timer(QObject *)
     writeTime();
 
     Treibstoffvorrat->setPosition(treibstoff);
-    tarro->setValue(double(Extended(geschwindigkeit) / kMetresPerKilometre));
-    fortschritt->setValue(double(100 - Extended(hoehe) / kMetresPerPercent));
+    tarro->setValue(FlightArithmetic::gaugeValue(geschwindigkeit));
+    fortschritt->setValue(FlightArithmetic::progress(hoehe));
 
     if (hoehe < 0) {
         if (geschwindigkeit >= kLandingLimit) {

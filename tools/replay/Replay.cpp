@@ -1,5 +1,6 @@
 #include "Replay.h"
 
+#include "game/DecimalDigits.h"
 #include "game/Unit1.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
@@ -113,8 +114,8 @@ public:
             raw(key, v < 0 ? "-1e999" : "1e999");
         } else {
             char buf[64];
-            const auto res = std::to_chars(buf, buf + sizeof buf, v);
-            raw(key, QByteArray(buf, int(res.ptr - buf)));
+            const char *end = DecimalDigits::shortest(buf, buf + sizeof buf, v);
+            raw(key, QByteArray(buf, int(end - buf)));
         }
     }
     void add(const char *key, int v) { raw(key, QByteArray::number(v)); }

@@ -2,12 +2,12 @@
 
 #include "platform/paint/ExposedCopy.h"
 #include "platform/paint/PictureStore.h"
+#include "platform/system/Background.h"
 
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -211,7 +211,7 @@ void TImage::decodeInBackground()
     const QSize device = wantedSize();
     const qreal dpr = devicePixelRatioF();
     const bool transparent = m_flags & Transparent;
-    QThreadPool::globalInstance()->start([self = QPointer<TImage>(this), path, device, dpr, transparent] {
+    Background::run([self = QPointer<TImage>(this), path, device, dpr, transparent] {
         QImage image = PictureStore::decode(path, device, transparent);
         // Set while the picture has one owner: later it would be copied.
         image.setDevicePixelRatio(dpr);
