@@ -63,15 +63,21 @@ def check_weston_frame(game, when):
     """weston's XWayland publishes no frame extents; its decoration is a
     title bar and thin borders inside an invisible shadow. The client
     area must come out near the design size, never shrunk by the shadow."""
+    def near_design(size):
+        return abs(size[0] - DESIGN[0]) <= 8 and abs(size[1] - DESIGN[1]) <= 8
+
+    # The hold may pass through other sizes on its way there: what counts
+    # is the size the window comes to rest at.
     deadline = time.time() + PATIENCE
+    last = None
     while time.time() < deadline:
-        _, _, width, height = game.client()
-        if abs(width - DESIGN[0]) <= 8 and abs(height - DESIGN[1]) <= 8:
+        size = tuple(game.client()[2:])
+        if size == last and near_design(size):
             break
-        time.sleep(0.02)
-    time.sleep(0.4)  # and stays so
-    _, _, width, height = game.client()
-    if abs(width - DESIGN[0]) > 8 or abs(height - DESIGN[1]) > 8:
+        last = size
+        time.sleep(0.5)
+    width, height = last
+    if not near_design(last):
         fail("%s: client area %dx%d, the design size is %dx%d" % (when, width, height, *DESIGN))
     return width, height
 

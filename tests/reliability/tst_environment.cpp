@@ -469,11 +469,14 @@ void TestEnvironment::hardStartOpensTheWindowOrSaysWhy_data()
         << QStringList{QStringLiteral("QT_PLUGIN_PATH=" MONDLANDUNG_TEST_PLUGINS),
                        QStringLiteral("QT_QPA_GENERIC_PLUGINS=slowstart")}
         << 0 << "";
-    for (const int mib : {200, 300, 450})
+    for (const int mib : {256, 300, 450})
         QTest::addRow("address space of %d MiB", mib) << QStringList() << mib << "";
-    QTest::newRow("address space of 150 MiB")
-        << QStringList() << 150
-        << "Zu wenig Adressraum: das Spiel braucht mindestens 200 MiB, erlaubt sind 150 MiB (ulimit -v).";
+    // 200 MiB started the game but left too little for its threads in one
+    // of three starts: refused with the line, like 150.
+    for (const int mib : {150, 200})
+        QTest::addRow("address space of %d MiB", mib)
+            << QStringList() << mib
+            << QStringLiteral("Zu wenig Adressraum: das Spiel braucht mindestens 256 MiB, erlaubt sind %1 MiB (ulimit -v).").arg(mib);
 }
 
 void TestEnvironment::hardStartOpensTheWindowOrSaysWhy()

@@ -10,7 +10,7 @@ namespace AddressSpace {
 
 // Below this limit the game does not start (the libraries, the pictures
 // and the toolkit's threads need it, with room to spare), in MiB.
-constexpr long long kLeastMiB = 200;
+constexpr long long kLeastMiB = 256;
 
 // Before the toolkit starts: the line that the limit is too tight, or
 // empty.
