@@ -43,6 +43,11 @@ def follow(game, when, fits):
     fail("%s: the window is %s (x, y, outer width, height)" % (when, seen))
 
 
+def read_log(display, name):
+    with open(os.path.join(display.work, name), "rb") as f:
+        return f.read()[-300:]
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -50,11 +55,16 @@ def main():
     game_path, wmclose = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.environ["MONDLANDUNG_WMCLOSE"] = wmclose
     xsession.need("xlogo", "xprop")
-    with xsession.window_manager("openbox", *SCREEN) as display:
+    xsession.need_window_manager("openbox")
+    with xsession.Display(*SCREEN) as display:
+        # The panel first, on the bare display, where it is mapped at once;
+        # the window manager then takes it over like any window it finds.
         logo = display.start(["xlogo", "-geometry", "100x100+0+0"], log="xlogo.log")
         panel = xsession.wait_for(
             lambda: display.x("xdotool", "search", "--onlyvisible", "--class", "xlogo", check=False).split(),
-            lambda: "the panel (xlogo) shows no window (status %s)" % logo.poll())[0]
+            lambda: "the panel (xlogo) shows no window (status %s, its output %r)"
+            % (logo.poll(), read_log(display, "xlogo.log")))[0]
+        xsession.start_window_manager(display, "openbox")
         game = Game(display, game_path)
         follow(game, "at start", lambda x, y, w, h: (w, h) == OUTER)
 
