@@ -229,7 +229,7 @@ bundle() {
     mkdir -p "$dist/translations"
     cp /usr/share/qt6/translations/qtbase_de.qm "$dist/translations/"
     cp "$win_build/data/Hilfe.pdf" "$dist/"
-    cp "$root/packaging/copyright" "$dist/Lizenzen/Mondlandung.txt"
+    cp "$root/debian/copyright" "$dist/Lizenzen/Mondlandung.txt"
     cp /usr/share/doc/libqt6core6/copyright "$dist/Lizenzen/Qt.txt"
     qt_source_notice > "$dist/Lizenzen/Qt-Quelltext.txt"
     cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$dist/Lizenzen/GCC-Laufzeitbibliotheken.txt"
