@@ -244,9 +244,11 @@ def test_replay(wine, host_build, replay_dir, work):
         raw = script_file.read_bytes()
         for locale in LOCALES:
             results = []
+            # One folder for both sides (each clears it after its run): a
+            # message that names a file then names the same one.
+            shot_dir = work / "shots"
+            shot_dir.mkdir(parents=True, exist_ok=True)
             for side in ("linux", "windows"):
-                shot_dir = work / "shots" / side
-                shot_dir.mkdir(parents=True, exist_ok=True)
                 script, shots, tables = with_own_files(raw, shot_dir)
                 env = {"LC_ALL": locale}
                 if side == "linux":
