@@ -534,6 +534,7 @@ def test_window(wine, host_build, zip_file, work):
                 process.wait()
     check(game.returncode == 0, f"exit status {game.returncode} after closing")
     check(not out and not err, f"the game wrote {out + err!r}")
+    (x1, y1), (x2, y2) = seen["places"]
     print(f"window: from {windows_folder}, {geometry}, drawn as on Linux (mean difference {difference:.3f}), "
           f"{glyph_count} readout glyphs as on Linux, second window at +{x2 - x1},+{y2 - y1}, "
           f"Start flies, closes with 0")
