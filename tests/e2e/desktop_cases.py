@@ -32,9 +32,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import OUTER, Game, fail, painted_with_anchors  # noqa: E402
+from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors  # noqa: E402
 
-BOUND = 10.0   # seconds for what should take a moment; only a hang exceeds it
+# Only a hang exceeds it, also in the sanitizer build on a loaded machine.
+BOUND = PATIENCE
 LARGE = (1920, 1080)
 SMALL = (1366, 768)
 
