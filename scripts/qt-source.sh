@@ -27,29 +27,48 @@ add_deb_src() {
     $sudo apt-get update -qq
 }
 
+# Debian's source package into $1 as apt fetches it, kept there for the next
+# build and for an archive of the source that was built. Sets qt_version and
+# the package's three files: qt_orig, qt_debian, qt_dsc.
+fetch_qt_source() {
+    src=$1
+    qt_version=$(host_qt_version)
+    qt_dsc="$src/qt6-base_$qt_version.dsc"
+    qt_orig=$(ls "$src"/qt6-base_*.orig.tar.* 2>/dev/null | head -n 1)
+    if [ -z "$qt_orig" ] || [ ! -f "$qt_dsc" ]; then
+        add_deb_src
+        mkdir -p "$src"
+        log "fetching qt6-base $qt_version source"
+        # In a folder apt's own user may write to, so that apt downloads it sandboxed.
+        chmod 755 "$src" "$(dirname "$src")"
+        chown _apt "$src" 2>/dev/null || true
+        (cd "$src" && apt-get source -qq --download-only "qt6-base=$qt_version")
+        qt_orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
+    fi
+    qt_debian=$(ls "$src"/qt6-base_"$qt_version".debian.tar.* | head -n 1)
+}
+
 # Unpacks qt6-base into $1/qtbase with Debian's fixes from later Qt releases
 # (security fixes among them); its own packaging patches are for Linux and
-# stay out. An unpacked tree from an earlier run is kept.
+# stay out. A patch file $2, if given, goes on top. An unpacked tree from an
+# earlier run is kept when it was made of the same; otherwise the build
+# folder beside it ($1/qtbase-build) was made of another tree and goes too.
 unpack_qt_source() {
     src=$1
-    version=$(host_qt_version)
+    extra=${2:-}
+    fetch_qt_source "$src"
+    made_of=$qt_version
+    [ -z "$extra" ] || made_of="$made_of $(sha256sum < "$extra" | cut -d' ' -f1)"
     tree="$src/qtbase"
-    [ -f "$tree/.unpacked" ] && [ "$(cat "$tree/.unpacked")" = "$version" ] && return
-    add_deb_src
-    mkdir -p "$src"
-    log "fetching qt6-base $version source"
-    # In a folder apt's own user may write to, so that apt downloads it sandboxed.
-    chmod 755 "$src" "$(dirname "$src")"
-    chown _apt "$src" 2>/dev/null || true
-    (cd "$src" && apt-get source -qq --download-only "qt6-base=$version")
-    orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
-    rm -rf "$tree"
+    [ -f "$tree/.unpacked" ] && [ "$(cat "$tree/.unpacked")" = "$made_of" ] && return
+    rm -rf "$tree" "$src/qtbase-build"
     mkdir -p "$tree"
-    tar -xf "$orig" -C "$tree" --strip-components=1
-    tar -xf "$src"/qt6-base_*.debian.tar.* -C "$src" debian/patches
+    tar -xf "$qt_orig" -C "$tree" --strip-components=1
+    tar -xf "$qt_debian" -C "$src" debian/patches
     sed -n '/^# Debian specific/q; /^[^#]/p' "$src/debian/patches/series" | while read -r patch; do
         patch -d "$tree" -p1 -s < "$src/debian/patches/$patch"
     done
     rm -rf "$src/debian"
-    printf '%s\n' "$version" > "$tree/.unpacked"
+    [ -z "$extra" ] || patch -d "$tree" -p1 -s < "$extra"
+    printf '%s\n' "$made_of" > "$tree/.unpacked"
 }

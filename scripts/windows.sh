@@ -27,24 +27,7 @@ jobs=${MONDLANDUNG_JOBS:-2}
 log() { printf '%s\n' "windows.sh: $*" >&2; }
 die() { log "$*"; exit 1; }
 
-host_qt_version() {
-    dpkg-query -W -f='${Version}' qt6-base-dev
-}
-
-# The source package is fetched through a deb-src entry for the archive the
-# binary packages already come from, so host Qt and Windows Qt are one version.
-add_deb_src() {
-    if grep -Eqs '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
-        return
-    fi
-    list=/etc/apt/sources.list.d/debian.sources
-    [ -f "$list" ] || die "no $list to derive a deb-src entry from"
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    log "adding a deb-src entry for the archive in $list"
-    sed 's/^Types: deb$/Types: deb-src/' "$list" \
-        | $sudo tee /etc/apt/sources.list.d/mondlandung-deb-src.sources >/dev/null
-    $sudo apt-get update -qq
-}
+. "$root/scripts/qt-source.sh"
 
 # What a Qt build is made from: Debian's version (in the stamp .complete)
 # and the project's edits (their checksum in .patch). A cache built from
@@ -55,32 +38,8 @@ qt_patch_id() {
     sha256sum < "$qt_patch" | cut -d' ' -f1
 }
 
-# Debian's source package of the host's Qt, as fetched, kept in the cache:
-# the Windows Qt is built from it and the source archive ships it.
-fetch_qt_source() {
-    qt_version=$(host_qt_version)
-    src="$cache/src"
-    mkdir -p "$src"
-    orig=$(ls "$src"/qt6-base_*.orig.tar.* 2>/dev/null | head -n 1)
-    if [ -n "$orig" ] && [ -f "$src/qt6-base_$qt_version.dsc" ]; then
-        return
-    fi
-    add_deb_src
-    log "fetching qt6-base $qt_version source"
-    # In a folder apt's own user may write to, so that apt downloads it sandboxed.
-    chmod 755 "$cache"
-    chown _apt "$src" 2>/dev/null || true
-    (cd "$src" && apt-get source -qq --download-only "qt6-base=$qt_version")
-    orig=$(ls "$src"/qt6-base_*.orig.tar.* | head -n 1)
-}
-
-# Qt's own version number, without Debian's additions.
-qt_upstream_version() {
-    host_qt_version | sed 's/+.*//; s/-.*//'
-}
-
 qt_prefix() {
-    echo "$cache/qt-$(qt_upstream_version)-mingw64"
+    echo "$cache/qt-$(host_qt_upstream)-mingw64"
 }
 
 build_qt() {
@@ -91,24 +50,11 @@ build_qt() {
         return
     fi
     "$root/scripts/deps.sh" build windows
-    fetch_qt_source
-    tree="$src/qtbase"
-    # A build that was stopped goes on where it was.
-    if [ ! -f "$tree/.unpacked" ]; then
-        rm -rf "$tree" "$src/qtbase-build"
-        mkdir -p "$tree"
-        tar -xf "$orig" -C "$tree" --strip-components=1
-        # Debian's fixes taken from later Qt releases (security fixes among
-        # them); its own packaging patches are for Linux and stay out.
-        tar -xf "$src"/qt6-base_*.debian.tar.* -C "$src" debian/patches
-        sed -n '/^# Debian specific/q; /^[^#]/p' "$src/debian/patches/series" | while read -r patch; do
-            patch -d "$tree" -p1 -s < "$src/debian/patches/$patch"
-        done
-        rm -rf "$src/debian"
-        # The project's own edits for this cross build (see the file).
-        patch -d "$tree" -p1 -s < "$qt_patch"
-        touch "$tree/.unpacked"
-    fi
+    # Debian's source with the project's own edits for this cross build
+    # (see the patch file); a tree unpacked by a build that was stopped is
+    # built on.
+    src="$cache/src"
+    unpack_qt_source "$src" "$qt_patch"
 
     # Qt's build remembers its toolchain file by path, so it gets a copy in
     # the cache that no checkout or worktree can take away.
@@ -253,25 +199,25 @@ qt_source_name() {
 }
 
 qt_source_notice() {
-    fetch_qt_source
+    fetch_qt_source "$cache/src"
     sed -e "s|@VERSION@|$version|g" \
-        -e "s|@QT_UPSTREAM@|$(qt_upstream_version)|g" \
+        -e "s|@QT_UPSTREAM@|$(host_qt_upstream)|g" \
         -e "s|@QT_DEBIAN@|$qt_version|g" \
         -e "s|@ARCHIVE@|$(qt_source_name).tar.xz|g" \
-        -e "s|@ORIG@|$(basename "$orig")|g" \
-        -e "s|@DEBIAN@|$(basename "$src"/qt6-base_"$qt_version".debian.tar.*)|g" \
-        -e "s|@DSC@|qt6-base_$qt_version.dsc|g" \
+        -e "s|@ORIG@|$(basename "$qt_orig")|g" \
+        -e "s|@DEBIAN@|$(basename "$qt_debian")|g" \
+        -e "s|@DSC@|$(basename "$qt_dsc")|g" \
         "$root/win/Qt-Quelltext.txt.in"
 }
 
 qt_source_archive() {
-    fetch_qt_source
+    fetch_qt_source "$cache/src"
     name_src=$(qt_source_name)
     staging="$win_build/$name_src"
     rm -rf "$staging"
     mkdir -p "$staging"
-    cp "$orig" "$src"/qt6-base_"$qt_version".debian.tar.* "$src/qt6-base_$qt_version.dsc" \
-        "$qt_patch" "$root/scripts/windows.sh" "$toolchain" "$staging/"
+    cp "$qt_orig" "$qt_debian" "$qt_dsc" "$qt_patch" "$root/scripts/windows.sh" \
+        "$root/scripts/qt-source.sh" "$toolchain" "$staging/"
     qt_source_notice > "$staging/LIESMICH.txt"
     qt_source_file="$win_build/$name_src.tar.xz"
     rm -f "$qt_source_file"
@@ -306,7 +252,7 @@ installer() {
     nsis_lists
     setup="$win_build/$name-Setup.exe"
     # No publisher is known yet; MONDLANDUNG_PUBLISHER names one for "Apps".
-    makensis -V2 -DVERSION="$version" -DDIST="$dist" -DICON="$root/assets/icons/mondlandung.ico" \
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DDIST="$dist" -DICON="$root/assets/icons/mondlandung.ico" \
         ${MONDLANDUNG_PUBLISHER:+"-DPUBLISHER=$MONDLANDUNG_PUBLISHER"} \
         -DFILES="$files" -DUNFILES="$unfiles" -DOUTFILE="$setup" "$root/win/mondlandung.nsi" >/dev/null
     log "$setup"
