@@ -107,7 +107,32 @@ Section "-Spiel" SecGame
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
+; A running game holds its program and DLLs: Windows would delete the rest
+; and leave those behind, in a folder no entry under "Apps" leads to any
+; more. So nothing is removed while it runs; a silent uninstall ends with
+; status 2 (aborted).
+Function un.WaitForGameClosed
+    ${Do}
+        ${IfNot} ${FileExists} "$INSTDIR\mondlandung.exe"
+            ${Break}
+        ${EndIf}
+        ; Windows refuses to open a running program for writing.
+        ClearErrors
+        FileOpen $0 "$INSTDIR\mondlandung.exe" a
+        ${IfNot} ${Errors}
+            FileClose $0
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "${APP} läuft noch. Bitte beenden Sie das Spiel und wählen Sie dann „Wiederholen“." \
+            /SD IDCANCEL IDRETRY retry
+        Abort "${APP} läuft noch; nichts wurde entfernt."
+        retry:
+    ${Loop}
+FunctionEnd
+
 Section "Uninstall"
+    Call un.WaitForGameClosed
     Delete "$SMPROGRAMS\${APP}.lnk"
     !include "${UNFILES}"
     Delete "$INSTDIR\${UNINSTALLER}"

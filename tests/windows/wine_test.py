@@ -14,7 +14,8 @@ window     the game from the zip unpacked on C:: its window, its pictures and
            second window opening a step beside the first, Start, closing.
 installer  silent install and uninstall, for the current user and for all
            (into a folder with umlauts); in between the game started through
-           its Start-menu entry, its readouts checked again.
+           its Start-menu entry, its readouts checked again, and an uninstall
+           while it runs refused with nothing removed.
 cpu        CPU of the game in a paced flight beside the ticking minimal
            program, both under Wine, in the same run: printed, not judged.
 licences   the Qt source archive beside the downloads, and the licence
@@ -594,34 +595,52 @@ def registry_values(wine, key, work):
     return values
 
 
-def start_from_shortcut(wine, lnk, host_build, reference, where):
-    """Starts the game as the Start menu does, checks its readouts, closes it.
-    Wine's start passes on neither the game's status nor its output: only
-    whether it could start it."""
-    started = wine.popen(["start", "/wait", wine.windows_path(lnk)], stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
+def process_ended(pid):
+    """Whether the Linux process PID has ended (a zombie has)."""
     try:
-        window = find_window(PATIENCE)
-        picture = reference.parent / "from-shortcut.png"
-        seen = {}
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return True
+    return state in ("Z", "X")
 
-        def readouts_whole():
-            # Until the window has painted its readouts, the check fails.
-            screenshot(window, picture)
-            try:
-                check_readouts(picture, reference, where)
-            except Failure as failure:
-                seen["failure"] = str(failure)
-                return False
-            return True
-        wait_until(readouts_whole, lambda: seen["failure"])
-        subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
-        started.wait(timeout=PATIENCE)
-    finally:
-        if started.poll() is None:
-            started.kill()
-            started.wait()
+
+def start_from_shortcut(wine, lnk, host_build, reference, where):
+    """Starts the game as the Start menu does and checks its readouts; gives
+    its window and its process. Wine's start does not wait for the program
+    a shortcut starts and passes on neither its status nor its output: it
+    tells only whether it could start it."""
+    started = wine.run(["start", wine.windows_path(lnk)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=PATIENCE)
     check(started.returncode == 0, f"{where}: start reports status {started.returncode}")
+    window = find_window(PATIENCE)
+    # Wine names the process behind each of its windows.
+    pid = xdotool("getwindowpid", window)
+    check(pid.isdigit(), f"{where}: the game's window names no process ({pid!r})")
+    picture = reference.parent / "from-shortcut.png"
+    seen = {}
+
+    def readouts_whole():
+        # Until the window has painted its readouts, the check fails.
+        screenshot(window, picture)
+        try:
+            check_readouts(picture, reference, where)
+        except Failure as failure:
+            seen["failure"] = str(failure)
+            return False
+        return True
+    try:
+        wait_until(readouts_whole, lambda: seen["failure"])
+    except Failure:
+        close_game(host_build, window, int(pid), where)
+        raise
+    return window, int(pid)
+
+
+def close_game(host_build, window, pid, where):
+    """Closes the game's window and waits for its process to end: until it
+    has, Windows keeps its program and DLLs."""
+    subprocess.run([str(host_build / "tests/e2e/wmclose"), window], check=True)
+    wait_until(lambda: process_ended(pid), lambda: f"{where}: the game still runs after its window closed")
 
 
 def test_installer(wine, installer, dist, host_build, work):
@@ -665,21 +684,40 @@ def test_installer(wine, installer, dist, host_build, work):
         check(isinstance(estimated, int) and size_kib <= estimated <= 1.1 * size_kib + 1024,
               f"{name}: EstimatedSize {estimated!r}, the files take {size_kib:.0f} KiB")
         check("Publisher" not in entry, f"{name}: a publisher nobody has named: {entry.get('Publisher')}")
-        start_from_shortcut(wine, lnk, host_build, reference, f"{name}, from the Start menu")
+        where = f"{name}, from the Start menu"
+        window, game = start_from_shortcut(wine, lnk, host_build, reference, where)
+        try:
+            # While the game runs, the uninstaller removes nothing and says
+            # so. Run in place (_?=, unquoted and last: through cmd, started
+            # in the folder so that the program's name has no blank) so that
+            # Wine waits for it and passes on its status.
+            result = wine.run(["cmd", "/c", " ".join(["Deinstallieren.exe", "/S"] + options[:1]
+                                                     + ["_?=" + windows_folder])],
+                              cwd=folder, capture_output=True, timeout=PATIENCE)
+            check(result.returncode == 2, f"{name}: uninstall beside the running game: status "
+                  f"{result.returncode}, not 2 (aborted)")
+            kept = sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
+            check(kept == installed, f"{name}: uninstall beside the running game removed "
+                  f"{sorted(set(installed) - set(kept))}")
+            check(lnk.exists() and registry_has(wine, f"{hive}\\{key}"),
+                  f"{name}: uninstall beside the running game removed its entries")
+        finally:
+            close_game(host_build, window, game, where)
 
+        # As "Apps" starts it: the uninstaller copies itself away, starts the
+        # copy and returns at once; the copy removes the entry under "Apps"
+        # last.
         result = wine.run([folder / "Deinstallieren.exe", "/S"] + options[:1], capture_output=True,
-                          timeout=300)
+                          timeout=PATIENCE)
         check(result.returncode == 0, f"{name}: uninstall status {result.returncode}")
-        # The uninstaller copies itself away and runs from there; it is done
-        # when the folder is.
-        deadline = time.monotonic() + 60
-        while folder.exists() and time.monotonic() < deadline:
-            time.sleep(0.5)
-        check(not folder.exists(), f"{name}: left {sorted(p.name for p in folder.rglob('*'))}")
+        wait_until(lambda: not folder.exists() and not registry_has(wine, f"{hive}\\{key}"),
+                   lambda: f"{name}: left "
+                   + (f"{sorted(str(p.relative_to(folder)) for p in folder.rglob('*'))}"
+                      if folder.exists() else "its entry under Apps"))
         check(not lnk.exists(), f"{name}: the Start-menu entry is still there")
-        check(not registry_has(wine, f"{hive}\\{key}"), f"{name}: still in the list of programs")
     print(f"installer: silent install and uninstall, for the current user and for all users "
-          f"(into {PLAYERS_FOLDER}), the entry under Apps complete, the game started from the Start menu")
+          f"(into {PLAYERS_FOLDER}), the entry under Apps complete, the game started from the Start menu, "
+          f"no uninstall while it runs")
 
 
 # ---------------------------------------------------------------- cpu
@@ -829,7 +867,7 @@ def test_licences(dist, qt_source):
     names = {Path(n).name for n in listing if not n.endswith("/")}
     wanted = [re.compile(r"qt6-base_.*\.orig\.tar\.xz"), re.compile(r"qt6-base_.*\.debian\.tar\.xz"),
               re.compile(r"qt6-base_.*\.dsc"), re.compile(r"qt6-base-mingw\.patch"),
-              re.compile(r"windows\.sh"), re.compile(r"LIESMICH\.txt")]
+              re.compile(r"windows\.sh"), re.compile(r"qt-source\.sh"), re.compile(r"LIESMICH\.txt")]
     for pattern in wanted:
         check(any(pattern.fullmatch(n) for n in names), f"{qt_source.name} lacks {pattern.pattern}: {sorted(names)}")
     for name in names:
