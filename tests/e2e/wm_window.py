@@ -25,10 +25,6 @@ import xsession  # noqa: E402
 from xsession import (DESIGN, OUTER, PATIENCE, Game, fail, painted_with_anchors, readouts_changed,  # noqa: E402
                       wait_for)
 
-# Window managers that publish their frame only once the window is mapped,
-# though they claim to answer a request for it in advance: the first frame
-# cannot know it, and the size must follow.
-FRAME_AFTER_MAP = {"fluxbox"}
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
 # Main-thread wakeups an idle window may have in IDLE_SECONDS (a late
 # event from the desktop); a running 100 ms timer would have ten a second.
@@ -49,11 +45,10 @@ def check_start(game, wm, run):
         check_weston_frame(game, "start %d" % run)
     else:
         left, right, top, bottom = game.published_frame("start %d" % run)
-        if wm not in FRAME_AFTER_MAP:
-            # Right from the first frame the player sees.
-            first = (game.first_client[2] + left + right, game.first_client[3] + top + bottom)
-            if first != OUTER:
-                fail("start %d: the window is first shown at %dx%d" % (run, *first))
+        # Right from the first frame the player sees.
+        first = (game.first_client[2] + left + right, game.first_client[3] + top + bottom)
+        if first != OUTER:
+            fail("start %d: the window is first shown at %dx%d" % (run, *first))
         game.settle("start %d" % run)
     shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
