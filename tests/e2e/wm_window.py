@@ -17,6 +17,7 @@ MONDLANDUNG_WM_SHOTS=DIR keeps the screenshots.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -52,6 +53,37 @@ def check_start(game, wm, run):
         game.settle("start %d" % run)
     shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
+
+
+ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "icons", "fenster.ico")
+
+
+def check_icon(game):
+    """The window carries the game's icon for the desktop's title bar and
+    task list: _NET_WM_ICON holds the picture of fenster.ico, pixel for
+    pixel (ARGB, colours compared where it is not transparent)."""
+    out = game.x("xprop", "-id", game.window, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON")
+    if "=" not in out:
+        fail("the window carries no _NET_WM_ICON: %r" % out.strip())
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    rgba = subprocess.run(["convert", ICON, "-depth", "8", "rgba:-"], capture_output=True, timeout=60,
+                          check=True).stdout
+    width = height = int(round((len(rgba) // 4) ** 0.5))
+    icons, pos = [], 0
+    while pos + 2 <= len(values):
+        w, h = values[pos], values[pos + 1]
+        icons.append((w, h, values[pos + 2:pos + 2 + w * h]))
+        pos += 2 + w * h
+    same = [pixels for w, h, pixels in icons if (w, h) == (width, height)]
+    if not same:
+        fail("_NET_WM_ICON has no %dx%d icon, only %s" % (width, height, [(w, h) for w, h, _ in icons]))
+    wrong = 0
+    for i, argb in enumerate(same[0]):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        seen_a, seen = argb >> 24, ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
+        wrong += (seen_a > 0) != (a > 0) or (a > 0 and seen != (r, g, b))
+    if wrong:
+        fail("_NET_WM_ICON differs from fenster.ico in %d of %d pixels" % (wrong, width * height))
 
 
 def check_weston_frame(game, when):
@@ -213,6 +245,7 @@ def main():
             game = Game(display, game_path, env)
             check_start(game, wm, run)
             if run == 1:
+                check_icon(game)
                 check_idle(game)
                 check_resize_request(game, wm)
                 if wm != "weston":
