@@ -166,15 +166,69 @@ def check_states(game, wm, wmstate):
     width, height = game.client()[2:]
     if width <= DESIGN[0] + 100:
         fail("maximised, the window is only %dx%d" % (width, height))
-    painted_with_anchors(game, "maximised")
+    painted_whole(game, "maximised")
     game.x(wmstate, game.window, "restore")
     settle(game, wm, "restored after maximising")
-    painted_with_anchors(game, "restored after maximising")
+    painted_whole(game, "restored after maximising")
     game.x("xdotool", "windowminimize", game.window)
     wait_for(lambda: "Iconic" in game.x("xprop", "-id", game.window, "WM_STATE"), "the window is not minimised")
     game.x("xdotool", "windowactivate", game.window)
     settle(game, wm, "restored after minimising")
     painted_with_anchors(game, "restored after minimising")
+
+
+# Rows through the faces of Start and Reset above their captions, where
+# a painted frame shows one light run per button and dark sky around it.
+FACE_ROWS = (xsession.BUTTONS["Start"][1] + 10, xsession.BUTTONS["Reset"][1] + 10)
+FACE_RUN = 200  # light pixels in a row: a button's face, never the sky or the craft
+EDGE_BAND = 8  # pixels along the bottom edge, and beside a button
+
+
+def stale(shot):
+    """What is wrong with a frame the game has painted at the size of SHOT
+    (its buttons where the anchors put them for that width): an edge band
+    left unpainted or a button column shown twice. None when it is whole."""
+    # The ground fills the bottom band, never black or white. (The right
+    # band may show the black sky, and on fluxbox the message of its
+    # wallpaper setter lies over it.)
+    bottom = shot.unpainted(0, shot.height - EDGE_BAND, shot.width, shot.height)
+    if bottom > 0.02:
+        return "%.0f %% of the bottom band unpainted" % (100 * bottom)
+    for y in FACE_ROWS:
+        runs, length = 0, 0
+        for x in range(shot.width):
+            length = length + 1 if max(shot.pixel(x, y)) >= xsession.BUTTON_ABOVE else 0
+            runs += length == FACE_RUN
+        if runs != 1:
+            return "%d button faces in row %d" % (runs, y)
+    return None
+
+
+def painted_whole(game, when, shot=None):
+    """A screenshot painted at the window's size, checked whole."""
+    shot = shot or painted_with_anchors(game, when)
+    problem = stale(shot)
+    if problem:
+        keep(shot, "stale")
+        fail("%s (%dx%d): %s" % (when, shot.width, shot.height, problem))
+    return shot
+
+
+def painted_for_its_size(shot):
+    """Whether the game has painted SHOT at its size: Start and Reset show
+    their faces where the anchors put them for its width, with the dark
+    sky on either side (a light desktop showing through an unpainted
+    window has no sky)."""
+    dx = shot.width - DESIGN[0]
+    for name, y in zip(("Start", "Reset"), FACE_ROWS):
+        left, _, width, _ = xsession.BUTTONS[name]
+        x0, x1 = left + dx, left + dx + width
+        if x0 < EDGE_BAND or x1 + EDGE_BAND > shot.width or any(
+                max(shot.pixel(x, y)) >= xsession.SKY_BELOW for x in (x0 - EDGE_BAND, x1 + EDGE_BAND)):
+            return False
+        if any(max(shot.pixel(x, y)) < xsession.BUTTON_ABOVE for x in range(x0 + EDGE_BAND, x1 - EDGE_BAND)):
+            return False
+    return True
 
 
 def check_storm(game, wm):
@@ -208,6 +262,12 @@ def check_storm(game, wm):
             except xsession.ShotFailed as e:
                 # XWayland now and then refuses to read a window being resized.
                 print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+            # Every frame the game has painted at its size is whole, as
+            # soon as the screenshot catches it. (XWayland on weston now and
+            # then shows a frame laid out for the size asked for, cut to the
+            # size weston gives: not yet mended, so not checked there.)
+            if shot is not None and wm != "weston" and painted_for_its_size(shot):
+                painted_whole(game, "storm %d" % i, shot)
             if (shot is not None and bottom_band_unpainted(shot) <= 0.02) or time.time() > deadline:
                 break
             time.sleep(0.05)
@@ -221,7 +281,7 @@ def check_storm(game, wm):
     if shots < len(ENLARGEMENTS) // 2:
         fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
-    after = painted_with_anchors(game, "after the storm")
+    after = painted_whole(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
     if after.differing(flying, *xsession.READOUTS) < xsession.READOUTS_CHANGED:
         fail("the readouts are those from before the storm: the flight stood still")

@@ -152,9 +152,13 @@ void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
 {
     const WId id = window->internalWinId();
     const qreal ratio = window->devicePixelRatioF();
-    // Until the window manager shows its frame, the one it told in advance.
-    const QMargins guess = m_frameAhead.value_or(m_designFrame * ratio);
-    const QSize want = inside(times(outer, ratio), X11Window::drawnFrame(id).value_or(guess));
+    // Until the window manager publishes the frame it told in advance, that
+    // one: the frame window it is still building says less (fluxbox adds
+    // its bottom handle last).
+    std::optional<QMargins> frame = X11Window::publishedFrame(id);
+    if (!frame && m_frameAhead && !X11Window::frameless(id))
+        frame = m_frameAhead;
+    const QSize want = inside(times(outer, ratio), frame ? *frame : X11Window::drawnFrame(id).value_or(m_designFrame * ratio));
     const QSize have = X11Window::confirmedSize(id);
     if (have == want) {
         forgetRequests();
