@@ -8,6 +8,7 @@
 #include <optional>
 
 class QByteArray;
+class QEvent;
 class QScreen;
 class QWidget;
 class ScaledWindow;
@@ -48,6 +49,9 @@ public:
     void shown();
     void nativeEvent(const QByteArray &eventType, void *message);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The size may need holding again: the window's geometry, frame, state
     // or screen changed, or a size asked for is still not granted.
@@ -65,6 +69,7 @@ private:
     void askFrameAhead(QWidget *window);
     QMargins frameOf(const QWidget *window) const;
     qreal fitScale(const QScreen *on) const;
+    bool placeKnown();
     QScreen *shownOn() const;
     void checkFit();
     void showScaled(qreal scale, QScreen *on);
