@@ -351,7 +351,7 @@ def case_compositor_lost(game_path, wm):
                 return False
             dark = sum(max(shot.pixels[i:i + 3]) < xsession.SKY_BELOW for i in range(0, len(shot.pixels), 3))
             return dark > DESIGN_SKY
-        wait_until("the game's window does not appear on weston (game status %s)" % game.poll(),
+        wait_until(lambda: "the game's window does not appear on weston (game status %s)" % game.poll(),
                    lambda: game.poll() is None and sky_shown())
         compositor.kill()
         compositor.wait()
