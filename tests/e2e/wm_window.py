@@ -2,8 +2,9 @@
 """The real game under a real window manager (or weston's XWayland), as a
 player sees it: started several times, its outer size (client area plus
 the published frame) is 989 x 833 with the anchors applied; after a resize
-request and after a border drag it comes back; a storm of enlargements
-during a flight leaves no area unpainted and the flight goes on;
+request and after a border drag it comes back; it carries the game's
+icon; a storm of enlargements during a flight leaves no area unpainted,
+every frame painted at the window's size is whole, and the flight goes on;
 maximised and minimised it is left to the desktop and comes back whole;
 closing ends it with status 0. Every wait follows the window and its
 pixels, bounded only against a hang: how fast the game answers is the
