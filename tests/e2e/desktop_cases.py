@@ -20,15 +20,19 @@ CASE is one of
     edge_drag       the left and top edges dragged: the window stays where the
                     desktop puts it, at its outer size
     weston_frame    on weston's XWayland the frame weston draws has the outer size
+    compositor_lost natively on Wayland, the compositor killed: the game ends
+                    with one German line on stderr and a non-zero status
 WM is a window manager (openbox, mutter, ...) or "none" (the default).
 Exits 77 (skipped) when a tool or the window manager is not installed.
 """
 
+import glob
 import os
 import signal
 import subprocess
 import sys
 import time
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -38,6 +42,8 @@ from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors, wait_for
 BOUND = PATIENCE
 LARGE = (1920, 1080)
 SMALL = (1366, 768)
+# Dark pixels of the sky in the window at its design size, at the least.
+DESIGN_SKY = 100000
 
 
 def wait_until(what, test, bound=BOUND):
@@ -316,7 +322,53 @@ def case_weston_frame(game_path, wm):
     print("weston_frame passed")
 
 
-CASES = {"weston_frame": case_weston_frame, "monitor_move": case_monitor_move, "second_screen": case_second_screen, "wm_killed": case_wm_killed,
+def case_compositor_lost(game_path, wm):
+    """On Wayland nobody but the compositor can take the game's surface
+    away, and it can only do so by ending the connection: the compositor
+    killed while the game runs natively ends the game with a non-zero
+    status and one German line on stderr."""
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+        xsession.skip("Qt's Wayland module (qt6-wayland) is not installed")
+    display, env = xsession.weston()
+    with display:
+        compositor = next(p for p in display.children if p.args[0] == "weston")
+        socket = next(a.split("=", 1)[1] for a in compositor.args if a.startswith("--socket="))
+        env = dict(env, WAYLAND_DISPLAY=socket)
+        env.pop("DISPLAY")
+        err = os.path.join(display.work, "game.err")
+        with open(err, "wb") as f:
+            game = subprocess.Popen([game_path], cwd=display.work, env=env, stderr=f)
+        # weston's output: its window on the Xvfb.
+        output = wait_until("weston shows no output window",
+                            lambda: [line.split()[0] for line in display.x("xwininfo", "-root", "-children").splitlines()
+                                     if '"Weston Compositor' in line])[0]
+
+        def sky_shown():
+            # The dark sky, where weston's empty desktop has none.
+            try:
+                shot = xsession.Shot(types.SimpleNamespace(window=output, env=display.env))
+            except xsession.ShotFailed:
+                return False
+            dark = sum(max(shot.pixels[i:i + 3]) < xsession.SKY_BELOW for i in range(0, len(shot.pixels), 3))
+            return dark > DESIGN_SKY
+        wait_until(lambda: "the game's window does not appear on weston (game status %s)" % game.poll(),
+                   lambda: game.poll() is None and sky_shown())
+        compositor.kill()
+        compositor.wait()
+        try:
+            status = game.wait(timeout=BOUND)
+        except subprocess.TimeoutExpired:
+            fail("the game runs on without its compositor")
+        with open(err, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        if status <= 0:
+            fail("the game ended with status %d" % status)
+        if len(lines) != 1 or not lines[0].startswith("mondlandung: ") or socket not in lines[0]:
+            fail("stderr is not one German line about the lost display: %r" % lines)
+    print("compositor_lost passed: status %d, %r" % (status, lines[0]))
+
+
+CASES = {"compositor_lost": case_compositor_lost, "weston_frame": case_weston_frame, "monitor_move": case_monitor_move, "second_screen": case_second_screen, "wm_killed": case_wm_killed,
          "destroyed": case_destroyed, "first_frame": case_first_frame, "edge_drag": case_edge_drag}
 
 

@@ -2,8 +2,9 @@
 """The real game under a real window manager (or weston's XWayland), as a
 player sees it: started several times, its outer size (client area plus
 the published frame) is 989 x 833 with the anchors applied; after a resize
-request and after a border drag it comes back; a storm of enlargements
-during a flight leaves no area unpainted and the flight goes on;
+request and after a border drag it comes back; it carries the game's
+icon; a storm of enlargements during a flight leaves no area unpainted,
+every frame painted at the window's size is whole, and the flight goes on;
 maximised and minimised it is left to the desktop and comes back whole;
 closing ends it with status 0. Every wait follows the window and its
 pixels, bounded only against a hang: how fast the game answers is the
@@ -17,6 +18,7 @@ MONDLANDUNG_WM_SHOTS=DIR keeps the screenshots.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -25,10 +27,6 @@ import xsession  # noqa: E402
 from xsession import (DESIGN, OUTER, PATIENCE, Game, fail, painted_with_anchors, readouts_changed,  # noqa: E402
                       wait_for)
 
-# Window managers that publish their frame only once the window is mapped,
-# though they claim to answer a request for it in advance: the first frame
-# cannot know it, and the size must follow.
-FRAME_AFTER_MAP = {"fluxbox"}
 ENLARGEMENTS = [(1100, 900), (1250, 950), (1400, 1000), (1150, 980), (1300, 1050), (1200, 920)]
 # Main-thread wakeups an idle window may have in IDLE_SECONDS (a late
 # event from the desktop); a running 100 ms timer would have ten a second.
@@ -49,14 +47,44 @@ def check_start(game, wm, run):
         check_weston_frame(game, "start %d" % run)
     else:
         left, right, top, bottom = game.published_frame("start %d" % run)
-        if wm not in FRAME_AFTER_MAP:
-            # Right from the first frame the player sees.
-            first = (game.first_client[2] + left + right, game.first_client[3] + top + bottom)
-            if first != OUTER:
-                fail("start %d: the window is first shown at %dx%d" % (run, *first))
+        # Right from the first frame the player sees.
+        first = (game.first_client[2] + left + right, game.first_client[3] + top + bottom)
+        if first != OUTER:
+            fail("start %d: the window is first shown at %dx%d" % (run, *first))
         game.settle("start %d" % run)
     shot = painted_with_anchors(game, "start %d" % run)
     keep(shot, "%s-start-%d" % (wm, run))
+
+
+ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "icons", "fenster.ico")
+
+
+def check_icon(game):
+    """The window carries the game's icon for the desktop's title bar and
+    task list: _NET_WM_ICON holds the picture of fenster.ico, pixel for
+    pixel (ARGB, colours compared where it is not transparent)."""
+    out = game.x("xprop", "-id", game.window, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON")
+    if "=" not in out:
+        fail("the window carries no _NET_WM_ICON: %r" % out.strip())
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    rgba = subprocess.run(["convert", ICON, "-depth", "8", "rgba:-"], capture_output=True, timeout=60,
+                          check=True).stdout
+    width = height = int(round((len(rgba) // 4) ** 0.5))
+    icons, pos = [], 0
+    while pos + 2 <= len(values):
+        w, h = values[pos], values[pos + 1]
+        icons.append((w, h, values[pos + 2:pos + 2 + w * h]))
+        pos += 2 + w * h
+    same = [pixels for w, h, pixels in icons if (w, h) == (width, height)]
+    if not same:
+        fail("_NET_WM_ICON has no %dx%d icon, only %s" % (width, height, [(w, h) for w, h, _ in icons]))
+    wrong = 0
+    for i, argb in enumerate(same[0]):
+        r, g, b, a = rgba[4 * i:4 * i + 4]
+        seen_a, seen = argb >> 24, ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
+        wrong += (seen_a > 0) != (a > 0) or (a > 0 and seen != (r, g, b))
+    if wrong:
+        fail("_NET_WM_ICON differs from fenster.ico in %d of %d pixels" % (wrong, width * height))
 
 
 def check_weston_frame(game, when):
@@ -139,15 +167,69 @@ def check_states(game, wm, wmstate):
     width, height = game.client()[2:]
     if width <= DESIGN[0] + 100:
         fail("maximised, the window is only %dx%d" % (width, height))
-    painted_with_anchors(game, "maximised")
+    painted_whole(game, "maximised")
     game.x(wmstate, game.window, "restore")
     settle(game, wm, "restored after maximising")
-    painted_with_anchors(game, "restored after maximising")
+    painted_whole(game, "restored after maximising")
     game.x("xdotool", "windowminimize", game.window)
     wait_for(lambda: "Iconic" in game.x("xprop", "-id", game.window, "WM_STATE"), "the window is not minimised")
     game.x("xdotool", "windowactivate", game.window)
     settle(game, wm, "restored after minimising")
     painted_with_anchors(game, "restored after minimising")
+
+
+# Rows through the faces of Start and Reset above their captions, where
+# a painted frame shows one light run per button and dark sky around it.
+FACE_ROWS = (xsession.BUTTONS["Start"][1] + 10, xsession.BUTTONS["Reset"][1] + 10)
+FACE_RUN = 200  # light pixels in a row: a button's face, never the sky or the craft
+EDGE_BAND = 8  # pixels along the bottom edge, and beside a button
+
+
+def stale(shot):
+    """What is wrong with a frame the game has painted at the size of SHOT
+    (its buttons where the anchors put them for that width): an edge band
+    left unpainted or a button column shown twice. None when it is whole."""
+    # The ground fills the bottom band, never black or white. (The right
+    # band may show the black sky, and on fluxbox the message of its
+    # wallpaper setter lies over it.)
+    bottom = shot.unpainted(0, shot.height - EDGE_BAND, shot.width, shot.height)
+    if bottom > 0.02:
+        return "%.0f %% of the bottom band unpainted" % (100 * bottom)
+    for y in FACE_ROWS:
+        runs, length = 0, 0
+        for x in range(shot.width):
+            length = length + 1 if max(shot.pixel(x, y)) >= xsession.BUTTON_ABOVE else 0
+            runs += length == FACE_RUN
+        if runs != 1:
+            return "%d button faces in row %d" % (runs, y)
+    return None
+
+
+def painted_whole(game, when, shot=None):
+    """A screenshot painted at the window's size, checked whole."""
+    shot = shot or painted_with_anchors(game, when)
+    problem = stale(shot)
+    if problem:
+        keep(shot, "stale")
+        fail("%s (%dx%d): %s" % (when, shot.width, shot.height, problem))
+    return shot
+
+
+def painted_for_its_size(shot):
+    """Whether the game has painted SHOT at its size: Start and Reset show
+    their faces where the anchors put them for its width, with the dark
+    sky on either side (a light desktop showing through an unpainted
+    window has no sky)."""
+    dx = shot.width - DESIGN[0]
+    for name, y in zip(("Start", "Reset"), FACE_ROWS):
+        left, _, width, _ = xsession.BUTTONS[name]
+        x0, x1 = left + dx, left + dx + width
+        if x0 < EDGE_BAND or x1 + EDGE_BAND > shot.width or any(
+                max(shot.pixel(x, y)) >= xsession.SKY_BELOW for x in (x0 - EDGE_BAND, x1 + EDGE_BAND)):
+            return False
+        if any(max(shot.pixel(x, y)) < xsession.BUTTON_ABOVE for x in range(x0 + EDGE_BAND, x1 - EDGE_BAND)):
+            return False
+    return True
 
 
 def check_storm(game, wm):
@@ -181,6 +263,12 @@ def check_storm(game, wm):
             except xsession.ShotFailed as e:
                 # XWayland now and then refuses to read a window being resized.
                 print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
+            # Every frame the game has painted at its size is whole, as
+            # soon as the screenshot catches it. (XWayland on weston now and
+            # then shows a frame laid out for the size asked for, cut to the
+            # size weston gives: not yet mended, so not checked there.)
+            if shot is not None and wm != "weston" and painted_for_its_size(shot):
+                painted_whole(game, "storm %d" % i, shot)
             if (shot is not None and bottom_band_unpainted(shot) <= 0.02) or time.time() > deadline:
                 break
             time.sleep(0.05)
@@ -194,7 +282,7 @@ def check_storm(game, wm):
     if shots < len(ENLARGEMENTS) // 2:
         fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
-    after = painted_with_anchors(game, "after the storm")
+    after = painted_whole(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
     if after.differing(flying, *xsession.READOUTS) < xsession.READOUTS_CHANGED:
         fail("the readouts are those from before the storm: the flight stood still")
@@ -218,6 +306,7 @@ def main():
             game = Game(display, game_path, env)
             check_start(game, wm, run)
             if run == 1:
+                check_icon(game)
                 check_idle(game)
                 check_resize_request(game, wm)
                 if wm != "weston":

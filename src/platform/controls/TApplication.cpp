@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -30,6 +31,17 @@ void say(const QString &problem)
     std::fflush(stderr);
 }
 
+// Says PROBLEM and ends the program. Several threads may give up at once
+// (the Wayland module warns from its event thread and from the main one):
+// the first says it, the others wait for the end.
+[[noreturn]] void giveUp(const QString &problem)
+{
+    static std::mutex leaving;
+    leaving.lock();
+    say(problem);
+    std::_Exit(1);
+}
+
 // Qt's thread pool hands a task to a thread it has just created and waits
 // for it: when that thread could not start, the caller would wait for ever.
 bool isFailedThreadStart(const QString &message)
@@ -37,18 +49,23 @@ bool isFailedThreadStart(const QString &message)
     return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
 }
 
+// The Wayland module ends the program with _exit(1) when the compositor
+// goes away or drops the connection (the only way the game's surface can
+// be taken from it), right after a warning that says so.
+bool isLostWaylandConnection(const QString &message)
+{
+    return message.startsWith(QLatin1String("The Wayland connection broke"))
+        || message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
 // A player has no use for the toolkit's diagnostics; only its giving up is
 // worth a line, in the player's language.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (isFailedThreadStart(message)) {
-        say(AddressSpace::threadCannotStart());
-        std::_Exit(1);
-    }
-    if (type != QtFatalMsg)
-        return;
-    say(phase == Phase::Starting ? DisplayProblems::startFailed() : DisplayProblems::connectionBroke());
-    std::_Exit(1);
+    if (isFailedThreadStart(message))
+        giveUp(AddressSpace::threadCannotStart());
+    if (type == QtFatalMsg || isLostWaylandConnection(message))
+        giveUp(phase == Phase::Starting ? DisplayProblems::startFailed() : DisplayProblems::connectionBroke());
 }
 
 // The X11 module ends the program with exit(1) when its connection

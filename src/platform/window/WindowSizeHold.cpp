@@ -65,16 +65,6 @@ void moveOnScreen(QWidget *window, QScreen *on, const QPoint &at, const QSize &o
     window->move(on ? within(on->availableGeometry(), at, outer) : at);
 }
 
-// The frame known before WINDOW is mapped: right from the first frame
-// where the window manager tells it in advance.
-void askFrameAhead(QWidget *window)
-{
-    if (!X11Window::available())
-        return;
-    window->winId();
-    X11Window::requestFrameExtents(window->internalWinId(), kFrameWaitMs);
-}
-
 } // namespace
 
 WindowSizeHold::WindowSizeHold(QWidget *window) : m_window(window)
@@ -115,6 +105,17 @@ void WindowSizeHold::setOuterSize(const QSize &outer)
         hold(m_window, m_outer);
 }
 
+// The frame known before WINDOW is mapped: right from the first frame
+// where the window manager tells it in advance.
+void WindowSizeHold::askFrameAhead(QWidget *window)
+{
+    if (!X11Window::available())
+        return;
+    window->winId();
+    if (auto frame = X11Window::frameInAdvance(window->internalWinId(), kFrameWaitMs))
+        m_frameAhead = frame;
+}
+
 QMargins WindowSizeHold::frameOf(const QWidget *window) const
 {
     const WId id = window->internalWinId();
@@ -122,6 +123,8 @@ QMargins WindowSizeHold::frameOf(const QWidget *window) const
         // Before the window is mapped only a frame published in advance
         // is known; the window manager has not put it in its frame yet.
         auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        if (!drawn && !window->isVisible())
+            drawn = m_frameAhead;
         if (!drawn && X11Window::frameless(id))
             drawn = QMargins(); // nobody will frame it: mapped at the outer size
         return drawn ? *drawn / window->devicePixelRatioF() : m_designFrame;
@@ -150,7 +153,13 @@ void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
 {
     const WId id = window->internalWinId();
     const qreal ratio = window->devicePixelRatioF();
-    const QSize want = inside(times(outer, ratio), X11Window::drawnFrame(id).value_or(m_designFrame * ratio));
+    // Until the window manager publishes the frame it told in advance, that
+    // one: the frame window it is still building says less (fluxbox adds
+    // its bottom handle last).
+    std::optional<QMargins> frame = X11Window::publishedFrame(id);
+    if (!frame && m_frameAhead && !X11Window::frameless(id))
+        frame = m_frameAhead;
+    const QSize want = inside(times(outer, ratio), frame ? *frame : X11Window::drawnFrame(id).value_or(m_designFrame * ratio));
     const QSize have = X11Window::confirmedSize(id);
     if (have == want) {
         forgetRequests();

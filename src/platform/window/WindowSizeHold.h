@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <optional>
+
 class QByteArray;
 class QEvent;
 class QScreen;
@@ -64,6 +66,7 @@ private:
     void hold(QWidget *window, const QSize &outer);
     void holdX11(QWidget *window, const QSize &outer);
     void forgetRequests();
+    void askFrameAhead(QWidget *window);
     QMargins frameOf(const QWidget *window) const;
     qreal fitScale(const QScreen *on) const;
     bool placeKnown();
@@ -75,6 +78,9 @@ private:
 
     QWidget *m_window;
     QMargins m_designFrame;
+    // The frame the window manager told before the first map, in device
+    // pixels; it may tell it nowhere else (fluxbox).
+    std::optional<QMargins> m_frameAhead;
     QSize m_outer; // the outer size held, once asked for
     bool m_shownBefore = false;
     ScaledWindow *m_scaled = nullptr;

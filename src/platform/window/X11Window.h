@@ -37,9 +37,9 @@ QSize confirmedSize(WId window);
 // Asks for a new size of WINDOW, keeping its position.
 void requestSize(WId window, const QSize &size);
 
-// Asks the window manager, before WINDOW is mapped, to publish the frame
-// it will draw; waits up to TIMEOUTMS for it. False when it does not.
-bool requestFrameExtents(WId window, int timeoutMs);
+// Asks the window manager, before WINDOW is mapped, for the frame it will
+// draw; waits up to TIMEOUTMS for the answer. Nothing when none comes.
+std::optional<QMargins> frameInAdvance(WId window, int timeoutMs);
 
 // Whether a native event changes WINDOW's geometry, frame or state.
 bool changesWindow(const QByteArray &eventType, const void *message, WId window);

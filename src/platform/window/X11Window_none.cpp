@@ -11,7 +11,7 @@ std::optional<QMargins> publishedFrame(WId) { return std::nullopt; }
 bool frameless(WId) { return false; }
 QSize confirmedSize(WId) { return {}; }
 void requestSize(WId, const QSize &) {}
-bool requestFrameExtents(WId, int) { return false; }
+std::optional<QMargins> frameInAdvance(WId, int) { return std::nullopt; }
 bool changesWindow(const QByteArray &, const void *, WId) { return false; }
 bool pointerHeld(WId) { return false; }
 bool destroyed(const QByteArray &, const void *, WId) { return false; }

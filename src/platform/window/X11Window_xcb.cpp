@@ -107,8 +107,12 @@ bool wmRunning(xcb_connection_t *c, xcb_window_t root)
 // inside a shadow of this width on every side of its frame window.
 constexpr char kWestonWm[] = "Weston WM";
 constexpr int kWestonShadow = 32;
+// fluxbox answers a request for the frame in advance only when the
+// request names the root window, and then puts its answer there.
+constexpr char kFluxboxWm[] = "Fluxbox";
 
-bool westonRunning(xcb_connection_t *c, xcb_window_t root)
+// Whether the window manager running on ROOT calls itself NAME.
+bool wmNamed(xcb_connection_t *c, xcb_window_t root, const char *name)
 {
     const xcb_window_t wm = runningWm(c, root);
     if (wm == XCB_WINDOW_NONE)
@@ -117,9 +121,9 @@ bool westonRunning(xcb_connection_t *c, xcb_window_t root)
         c, xcb_get_property(c, 0, wm, atoms(c).wmName, atoms(c).utf8String, 0, 64), nullptr));
     if (!r)
         return false;
-    const QByteArray name(static_cast<const char *>(xcb_get_property_value(r.get())),
-                          xcb_get_property_value_length(r.get()));
-    return name == kWestonWm;
+    const QByteArray called(static_cast<const char *>(xcb_get_property_value(r.get())),
+                            xcb_get_property_value_length(r.get()));
+    return called == name;
 }
 
 } // namespace
@@ -169,7 +173,7 @@ std::optional<QMargins> drawnFrame(WId window)
     // A frame with an alpha channel may draw a shadow around the visible
     // frame, indistinguishable from it here, unless its width is known.
     if (frameGeometry->depth == 32) {
-        if (!wm || !westonRunning(c, root))
+        if (!wm || !wmNamed(c, root, kWestonWm))
             return std::nullopt;
         const QMargins shadow(kWestonShadow, kWestonShadow, kWestonShadow, kWestonShadow);
         if (drawn.left() < shadow.left() || drawn.top() < shadow.top() || drawn.right() < shadow.right()
@@ -213,28 +217,39 @@ void requestSize(WId window, const QSize &size)
     xcb_flush(c);
 }
 
-bool requestFrameExtents(WId window, int timeoutMs)
+std::optional<QMargins> frameInAdvance(WId window, int timeoutMs)
 {
     xcb_connection_t *c = connection();
     const xcb_window_t root = c ? rootOf(c, xcb_window_t(window)) : xcb_window_t(XCB_WINDOW_NONE);
     if (!c || !wmRunning(c, root) || !wmSupports(c, root, atoms(c).requestFrameExtents))
-        return false;
+        return std::nullopt;
+    // Where the answer will be: on the window, or for fluxbox on the root,
+    // where an answer left from an earlier start must not be taken for it.
+    const xcb_window_t answeredOn = wmNamed(c, root, kFluxboxWm) ? root : xcb_window_t(window);
+    if (answeredOn == root)
+        xcb_delete_property(c, root, atoms(c).frameExtents);
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = xcb_window_t(window);
+    event.window = answeredOn;
     event.type = atoms(c).requestFrameExtents;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
     // A bounded wait once at start-up, so that the first frame has the
     // right size; the answer usually comes within a millisecond or two.
-    for (int waited = 0; waited <= timeoutMs; waited += 2) {
-        if (published(c, xcb_window_t(window)))
-            return true;
-        QThread::msleep(2);
+    std::optional<QMargins> frame;
+    for (int waited = 0; !frame && waited <= timeoutMs; waited += 2) {
+        frame = published(c, answeredOn);
+        if (!frame)
+            QThread::msleep(2);
     }
-    return false;
+    if (answeredOn == root) {
+        // The root is nobody's frame: the answer goes once it is read.
+        xcb_delete_property(c, root, atoms(c).frameExtents);
+        xcb_flush(c);
+    }
+    return frame;
 }
 
 bool changesWindow(const QByteArray &eventType, const void *message, WId window)
