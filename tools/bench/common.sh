@@ -34,6 +34,10 @@ spread() {
     printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { printf "%s %s %s\n", a[1], a[int((NR + 1) / 2)], a[NR] }'
 }
 calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
+# A / B, or nothing where B is nought (an idle X server over a short span).
+ratio() { awk "BEGIN { if (($2) != 0) printf \"%.3f\", ($1) / ($2) }"; }
+# "× min / median / max" of the numbers given, or n/a for none.
+times_spread() { if [ $# -gt 0 ]; then set -- $(spread "$@"); echo "× $1 / $2 / $3"; else echo n/a; fi; }
 wait_for() { # FILE KEY: until the probe has written KEY
     n=0
     until grep -q "^$2=" "$1" 2>/dev/null; do

@@ -112,9 +112,9 @@ for i in $(seq "$repeats"); do
     gp=$(calc "$(value "$out_g" cpu_ms) / $(value "$out_g" wall_ms) * 100" 4)
     mp=$(calc "$(value "$out_m" cpu_ms) / $(value "$out_m" wall_ms) * 100" 4)
     xgp=$(calc "($x1 - $x0) / ($t1 - $t0) * 100" 4) xmp=$(calc "($y1 - $y0) / ($t1 - $t0) * 100" 4)
-    cpu_ratios="$cpu_ratios $(calc "($gp + $xgp) / ($mp + $xmp)" 3)"
-    proc_ratios="$proc_ratios $(calc "$gp / $mp" 3)"
-    x_ratios="$x_ratios $(calc "$xgp / $xmp" 3)"
+    cpu_ratios="$cpu_ratios $(ratio "$gp + $xgp" "$mp + $xmp")"
+    proc_ratios="$proc_ratios $(ratio "$gp" "$mp")"
+    x_ratios="$x_ratios $(ratio "$xgp" "$xmp")"
     # A step is 100 ms: its CPU in ms is the share of a core / 10.
     game_step="$game_step $(calc "$gp / 10" 3)"
     min_step="$min_step $(calc "$mp / 10" 3)"
@@ -126,11 +126,9 @@ for i in $(seq "$repeats"); do
     slack="$slack $(calc "$(value "$out_g" game_largest_ms) - $(value "$out_g" bare_largest_ms)" 1)"
 done
 set -- $(spread $cpu_ratios)
-row "CPU per step in flight, process + X server" "" "" "× $(three "$@")" "≤ 1.25 ×" "$(met "$3 <= 1.25")"
-set -- $(spread $proc_ratios)
-row "  of it the process alone" "" "" "× $(three "$@")" "–" "–"
-set -- $(spread $x_ratios)
-row "  of it the X server alone" "" "" "× $(three "$@")" "–" "–"
+row "CPU per step in flight, process + X server" "" "" "$(times_spread $cpu_ratios)" "≤ 1.25 ×" "$(met "$3 <= 1.25")"
+row "  of it the process alone" "" "" "$(times_spread $proc_ratios)" "–" "–"
+row "  of it the X server alone" "" "" "$(times_spread $x_ratios)" "–" "–"
 set -- $(spread $game_step); gs=$2
 set -- $(spread $min_step); ms=$2
 set -- $(spread $game_step)
