@@ -20,6 +20,25 @@ inline long long nowNs()
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+// CPU time of this process so far, all its threads together. Read by the
+// process itself, it cannot miss the end of the span it measures, as a
+// reading of /proc by the benchmark could once the process is gone.
+inline long long processCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// The CPU time spent from cpuNs0 and the wall time from wallNs0 until now,
+// as "cpu_ms" and "wall_ms".
+inline void putCpuSince(long long cpuNs0, long long wallNs0)
+{
+    const long long cpu = processCpuNs() - cpuNs0, wall = nowNs() - wallNs0;
+    std::printf("cpu_ms=%.3f\nwall_ms=%.3f\n", cpu / 1e6, wall / 1e6);
+    std::fflush(stdout);
+}
+
 // Peak resident set size of this process so far, in KiB.
 inline long peakRssKiB()
 {

@@ -5,7 +5,8 @@
 //   mondlandung-bench-flight pace SECONDS
 //       steps at the real 100 ms pace for SECONDS, beside a bare precise
 //       100 ms timer; reports the steps and the largest intervals of both,
-//       and what the step itself allocates (before Qt repaints).
+//       and what the step itself allocates (before Qt repaints), and the
+//       CPU and wall time of the flight (cpu_ms, wall_ms).
 //       Under callgrind, only the flight itself is counted.
 //   mondlandung-bench-flight storm SECONDS
 //       the same paced flight while the window is enlarged from outside
@@ -101,6 +102,7 @@ int pace(TForm1 *form, int seconds, ResizeStorm *storm = nullptr)
     // counted as the flight's.
     CALLGRIND_DUMP_STATS_AT("settling");
     const long long t0 = ProbeReport::nowNs();
+    const long long cpu0 = ProbeReport::processCpuNs();
     form->Button1Click(form);
     form->Button2Click(form);
     bareTimer.start(100);
@@ -110,6 +112,7 @@ int pace(TForm1 *form, int seconds, ResizeStorm *storm = nullptr)
     if (storm)
         storm->stop();
     CALLGRIND_DUMP_STATS_AT("flight");
+    ProbeReport::putCpuSince(cpu0, t0);
     const bool flying = form->Timer1->Enabled();
     const long long stepAllocations = AllocationCount::counted();
 

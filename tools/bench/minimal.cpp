@@ -13,7 +13,8 @@
 //       ticks and quits; under callgrind only the ticking is counted. Each
 //       tick rewrites LABELS labels (1 unless given, more are added below
 //       the four when needed): how the floor grows with the number of
-//       controls that change at once
+//       controls that change at once; reports the CPU and wall time of
+//       the ticking (cpu_ms, wall_ms)
 //   mondlandung-bench-minimal storm SECONDS
 //       ticks as "pace" while the window is enlarged from outside
 //       (ResizeStorm); reports the ticks, the largest interval between
@@ -144,11 +145,13 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
             CALLGRIND_DUMP_STATS_AT("settling"); // as the flight probe: all threads
             const long long t0 = ProbeReport::nowNs();
+            const long long cpu0 = ProbeReport::processCpuNs();
             timer.start(100);
             if (stormy)
                 storm.start();
-            QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&, t0] {
+            QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&, t0, cpu0] {
                 CALLGRIND_DUMP_STATS_AT("ticking");
+                ProbeReport::putCpuSince(cpu0, t0);
                 storm.stop();
                 double largest = 0;
                 long long previous = t0;

@@ -12,9 +12,10 @@
 # max over them. Each program gets an Xvfb of its own, so that the X
 # server's share of each can be told apart. A resize storm (the window
 # enlarged from outside every 400 ms, as by a border drag) runs over both
-# programs at once for at most 20 s per repeat. Takes about
-# (REPEATS + 1) × SECONDS + REPEATS × 20 s + 3 minutes. Needs Xvfb and
-# valgrind (scripts/deps.sh test).
+# programs at once for at most 20 s per repeat; and a storm of new sizes
+# under openbox (tools/bench/wm_storm.sh), 13 s per repeat. Takes about
+# (REPEATS + 1) × SECONDS + REPEATS × 35 s + 3 minutes. Needs Xvfb,
+# valgrind, openbox and xdotool (scripts/deps.sh test).
 set -eu
 
 build=$(cd "${1:?usage: tools/bench/run.sh BUILD_DIR [SECONDS] [REPEATS]}" && pwd)
@@ -46,44 +47,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A private X server; sets xpid and xdisplay.
-start_x() {
-    fd_file=$work/display.$#.$(date +%s%N)
-    Xvfb -displayfd 3 -screen 0 2048x2048x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-    xpid=$!
-    servers="$servers $xpid"
-    while [ ! -s "$fd_file" ]; do sleep 0.05; done
-    xdisplay=:$(cat "$fd_file")
-}
-stop_x() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-
-# CPU time of a process in nanoseconds, all its threads together.
-hz=$(getconf CLK_TCK)
-cpu_ns() {
-    sed 's/.*) //' /proc/"$1"/stat | awk -v hz="$hz" '{ printf "%.0f\n", ($12 + $13) * 1e9 / hz }'
-}
-# A value from a probe's key=value report.
-value() { awk -F= -v k="$2" '$1 == k { v = $2 } END { print v }' "$1"; }
-# min median max of the numbers given.
-spread() {
-    printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { printf "%s %s %s\n", a[1], a[int((NR + 1) / 2)], a[NR] }'
-}
-calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
-wait_for() { # FILE KEY: until the probe has written KEY
-    n=0
-    until grep -q "^$2=" "$1" 2>/dev/null; do
-        sleep 0.1; n=$((n + 1))
-        [ "$n" -lt 600 ] || { echo "run.sh: no $2 from a probe" >&2; exit 1; }
-    done
-}
+. "$(dirname "$0")/common.sh"
 
 rows=$work/rows
 : > "$rows"
-# figure | game | floor | ratio or difference | target | met
-row() { printf '%s|%s|%s|%s|%s|%s\n' "$@" >> "$rows"; }
-met() { awk "BEGIN { print ($1) ? \"yes\" : \"NO\" }"; }
-three() { echo "$1 / $2 / $3"; }
-
 echo "== start-up and peak memory, $repeats runs each, alternating, at scale 1 and 2"
 for scale in 1 2; do
     start_x
@@ -132,31 +99,36 @@ for i in $(seq "$repeats"); do
         DISPLAY=$dg "$flight" pace "$seconds" > "$out_g" & pg=$!
     fi
     wait_for "$out_g" started; wait_for "$out_m" started
+    # The X servers outlive the programs and are read here, over the
+    # middle of the flight (at least a second of it); each program reports
+    # its own CPU over the whole of it, which no late reading can miss.
     sleep 1
-    g0=$(cpu_ns $pg) x0=$(cpu_ns $xg) m0=$(cpu_ns $pm) y0=$(cpu_ns $xm)
-    sleep $((seconds - 2))
-    g1=$(cpu_ns $pg) x1=$(cpu_ns $xg) m1=$(cpu_ns $pm) y1=$(cpu_ns $xm)
+    t0=$(now_ns) x0=$(cpu_ns $xg) y0=$(cpu_ns $xm)
+    sleep $((seconds > 3 ? seconds - 2 : 1))
+    t1=$(now_ns) x1=$(cpu_ns $xg) y1=$(cpu_ns $xm)
     wait "$pg" "$pm"
     stop_x "$xg"; stop_x "$xm"
-    span=$((seconds - 2))
-    cpu_ratios="$cpu_ratios $(calc "($g1 - $g0 + $x1 - $x0) / ($m1 - $m0 + $y1 - $y0)" 3)"
-    proc_ratios="$proc_ratios $(calc "($g1 - $g0) / ($m1 - $m0)" 3)"
-    x_ratios="$x_ratios $(calc "($x1 - $x0) / ($y1 - $y0)" 3)"
-    game_step="$game_step $(calc "($g1 - $g0) / ($span * 10) / 1e6" 3)"
-    min_step="$min_step $(calc "($m1 - $m0) / ($span * 10) / 1e6" 3)"
-    echo "   run $i: game $(calc "($g1 - $g0) / ($span * 1e7)" 3) % + X $(calc "($x1 - $x0) / ($span * 1e7)" 3) %," \
-         "minimal $(calc "($m1 - $m0) / ($span * 1e7)" 3) % + X $(calc "($y1 - $y0) / ($span * 1e7)" 3) % of a core;" \
+    # Shares of a core, in per cent.
+    gp=$(calc "$(value "$out_g" cpu_ms) / $(value "$out_g" wall_ms) * 100" 4)
+    mp=$(calc "$(value "$out_m" cpu_ms) / $(value "$out_m" wall_ms) * 100" 4)
+    xgp=$(calc "($x1 - $x0) / ($t1 - $t0) * 100" 4) xmp=$(calc "($y1 - $y0) / ($t1 - $t0) * 100" 4)
+    cpu_ratios="$cpu_ratios $(ratio "$gp + $xgp" "$mp + $xmp")"
+    proc_ratios="$proc_ratios $(ratio "$gp" "$mp")"
+    x_ratios="$x_ratios $(ratio "$xgp" "$xmp")"
+    # A step is 100 ms: its CPU in ms is the share of a core / 10.
+    game_step="$game_step $(calc "$gp / 10" 3)"
+    min_step="$min_step $(calc "$mp / 10" 3)"
+    echo "   run $i: game $(calc "$gp" 3) % + X $(calc "$xgp" 3) %," \
+         "minimal $(calc "$mp" 3) % + X $(calc "$xmp" 3) % of a core;" \
          "still flying: $(value "$out_g" still_flying)"
     steps="$steps $(value "$out_g" game_steps)"
     intervals="$intervals $(value "$out_g" game_largest_ms)"
     slack="$slack $(calc "$(value "$out_g" game_largest_ms) - $(value "$out_g" bare_largest_ms)" 1)"
 done
 set -- $(spread $cpu_ratios)
-row "CPU per step in flight, process + X server" "" "" "× $(three "$@")" "≤ 1.25 ×" "$(met "$3 <= 1.25")"
-set -- $(spread $proc_ratios)
-row "  of it the process alone" "" "" "× $(three "$@")" "–" "–"
-set -- $(spread $x_ratios)
-row "  of it the X server alone" "" "" "× $(three "$@")" "–" "–"
+row "CPU per step in flight, process + X server" "" "" "$(times_spread $cpu_ratios)" "≤ 1.25 ×" "$(met "$3 <= 1.25")"
+row "  of it the process alone" "" "" "$(times_spread $proc_ratios)" "–" "–"
+row "  of it the X server alone" "" "" "$(times_spread $x_ratios)" "–" "–"
 set -- $(spread $game_step); gs=$2
 set -- $(spread $min_step); ms=$2
 set -- $(spread $game_step)
@@ -217,6 +189,8 @@ set -- $(spread $g_worst)
 row "  the slowest enlargement of a run, ms" "$2" "$mw_med" "game $(three "$@")" "–" "–"
 row "  enlargements painted" "$g_answered / $requests" "$m_answered / $m_requests" "" "all" \
     "$(met "$g_answered == $requests")"
+
+"$(dirname "$0")/wm_storm.sh" "$build" "$repeats" "$rows"
 
 echo "== instructions and allocations per step (callgrind, $cg_seconds s paced)"
 start_x
@@ -295,9 +269,6 @@ for scale in 1 2; do
 done
 
 echo
-awk -F'|' '
-    BEGIN { printf "| %-50s | %13s | %13s | %-32s | %-14s | %-3s |\n", "figure", "game", "floor", "comparison (min / median / max)", "target", "met"
-            printf "|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------------", "--------------:", "--------------:", "----------------------------------", "----------------", "-----" }
-    { printf "| %-50s | %13s | %13s | %-32s | %-14s | %-3s |\n", $1, $2, $3, $4, $5, $6 }' "$rows"
+print_table "$rows"
 echo
 echo "floor: mondlandung-bench-minimal (973 × 795, one label rewritten every 100 ms); repeats: $repeats; load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the end"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,8 @@ int truncated(double v)
 
 } // namespace
 
-TImage::TImage(QWidget *parent, Flags flags) : QWidget(parent), m_flags(flags)
+TImage::TImage(QWidget *parent, Flags flags)
+    : QWidget(parent), m_flags(flags), m_settle([this](const QSize &device) { prepareFor(device); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // An opaque picture hides what lies beneath, so Qt need not paint it.
@@ -159,28 +161,33 @@ bool TImage::isPrepared() const
 
 void TImage::prepare()
 {
-    if (m_path.isEmpty() || isPrepared())
+    if (m_path.isEmpty())
         return;
     const QSize device = wantedSize();
-    if (device.isEmpty())
+    m_settle.want(device, m_scaled.size(), !isPrepared() && PictureStore::atHand(m_path, device));
+}
+
+void TImage::prepareFor(const QSize &device)
+{
+    // The box may have moved on since this size settled: its next paint
+    // asks for its own.
+    if (device != wantedSize() || isPrepared())
         return;
-    if (!PictureStore::fromCopy(m_path, device)) {
-        // Until the decoder is done, the picture held (or the build's copy)
-        // is shown scaled: the window never waits and never shows a hole.
-        const bool fromTheCopy = m_scaled.isNull();
-        if (fromTheCopy)
-            m_scaled = PictureStore::prescaledCopy(m_path);
+    const bool atHand = PictureStore::atHand(m_path, device);
+    if (!m_scaled.isNull() && !atHand) {
+        // Meanwhile the picture held is shown scaled.
+        decodeInBackground();
+        return;
+    }
+    if (!atHand && !PictureStore::fromCopy(m_path, device)) {
+        // Until the decoder is done, the build's copy is shown scaled: the
+        // window never waits and never shows a hole.
+        m_scaled = PictureStore::prescaledCopy(m_path);
         if (!m_scaled.isNull()) {
-            if (fromTheCopy)
-                decodeAfterPaint();
-            else
-                decodeInBackground();
+            decodeAfterPaint();
             return;
         }
     }
-    // The old size goes first: it is no use for the new box, and holding it
-    // through the decode would only raise the peak.
-    m_scaled = QImage();
     m_scaled = PictureStore::decode(m_path, device, m_flags & Transparent);
     m_scaled.setDevicePixelRatio(devicePixelRatioF());
 }
@@ -204,8 +211,10 @@ void TImage::decodeAfterPaint()
 
 void TImage::decodeInBackground()
 {
-    if (m_decoding)
+    if (m_decoding) {
+        m_decodeDue = true;
         return;
+    }
     m_decoding = true;
     const QString path = m_path;
     const QSize device = wantedSize();
@@ -219,29 +228,29 @@ void TImage::decodeInBackground()
         // which outlives every picture.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, image, dpr] {
+            [self, path, image, dpr] {
                 if (self)
-                    self->decoded(image, dpr);
+                    self->decoded(path, image, dpr);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TImage::decoded(const QImage &image, qreal dpr)
+void TImage::decoded(const QString &path, const QImage &image, qreal dpr)
 {
     m_decoding = false;
-    if (image.isNull() || isPrepared())
+    const bool due = std::exchange(m_decodeDue, false);
+    if (isPrepared())
         return;
-    if (image.size() == wantedSize() && dpr == devicePixelRatioF()) {
+    if (!image.isNull() && path == m_path && image.size() == wantedSize() && dpr == devicePixelRatioF()) {
         m_scaled = image;
         update();
         return;
     }
-    // The box changed while this was decoded: on to its size now.
-    if (!PictureStore::fromCopy(m_path, wantedSize()))
+    // The box changed while this was decoded: its new size, if it has
+    // settled meanwhile, is next; otherwise it is asked for once it does.
+    if (due)
         decodeInBackground();
-    else
-        update();
 }
 
 void TImage::prefetch()

@@ -7,14 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/paint/SettledSize.h"
 #include "platform/paint/SpriteCover.h"
 #include "platform/paint/SpriteDamage.h"
 
 // A picture in a box. The picture is decoded straight to the size it is
 // drawn at (or taken ready from the program where it was decoded during
-// the build) and kept, so a repaint is a plain copy. A box that grows
-// beyond what it holds shows the picture it has, scaled, at once, while
-// the sharper one is decoded off the GUI thread.
+// the build) and kept, so a repaint is a plain copy. A box of another size
+// shows the picture it has, scaled as it is drawn; once that size has stayed
+// (SettledSize), the sharp one is decoded off the GUI thread.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -43,8 +44,8 @@ public:
     static QSize drawnSize(const QSize &picture, const QSize &box, Flags flags);
 
     // Decodes and scales the picture for the current box, unless done, or
-    // starts that off the GUI thread when there is a picture to show
-    // meanwhile.
+    // starts that off the GUI thread, once the box's size has stayed, when
+    // there is a picture to show meanwhile.
     void prepare();
     // Whether the picture held is the one for the current box.
     bool isPrepared() const;
@@ -66,9 +67,10 @@ private:
     void trail(int from);
     void endTrail();
     QSize wantedSize() const;
+    void prepareFor(const QSize &device);
     void decodeAfterPaint();
     void decodeInBackground();
-    void decoded(const QImage &image, qreal dpr);
+    void decoded(const QString &path, const QImage &image, qreal dpr);
     bool isHiddenByCover();
 
     Flags m_flags;
@@ -86,9 +88,11 @@ private:
     QPointer<TImage> m_cover;
     SpriteCover m_coverCheck;
     bool m_prefetchPending = false;
-    // One decode at a time runs off the GUI thread; a box that changed
+    SettledSize m_settle;
+    // One decode at a time runs off the GUI thread; a size that settled
     // meanwhile gets its own when that one is done.
     bool m_decoding = false;
+    bool m_decodeDue = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TImage::Flags)

@@ -21,6 +21,15 @@
 // into an image alone.
 bool copyOpaqueRows(QPainter &painter, const QRegion &exposed, const QImage &picture);
 
+// The same for a picture of another size, shown scaled into `target` (in
+// the painter's coordinates): each pixel takes the picture's pixel nearest
+// to it, found the same way whichever part is repainted, so that a repaint
+// of a part shows just what a repaint of the whole does (Qt's own scaled
+// draw through a clip shifts some columns by a pixel). No smoothing: it is
+// drawn only for a moment, and costs about what a copy does.
+bool scaleOpaqueRows(QPainter &painter, const QRegion &exposed, const QImage &picture,
+                     const QRect &target);
+
 // At a fractional pixel ratio a device pixel on the edge of a logical
 // rectangle belongs partly to its neighbour: Qt may repaint it with either,
 // while a clip to the logical rectangle alone leaves it out, and a sprite
@@ -71,7 +80,7 @@ void copyExposed(QPainter &painter, const QRegion &exposed, const Picture &pictu
 inline void scaleExposed(QPainter &painter, const QRegion &exposed, const QImage &picture,
                          const QRect &target)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() || scaleOpaqueRows(painter, exposed, picture, target))
         return;
     const qreal sx = qreal(picture.width()) / target.width();
     const qreal sy = qreal(picture.height()) / target.height();
@@ -84,4 +93,5 @@ inline void scaleExposed(QPainter &painter, const QRegion &exposed, const QImage
                             r.width() * sx, r.height() * sy);
         painter.drawImage(QRectF(r), picture, source);
     }
+    painter.setClipping(false);
 }

@@ -124,6 +124,11 @@ bool fromCopy(const QString &path, const QSize &deviceSize)
     return covers(prescaledCopy(path).size(), deviceSize);
 }
 
+bool atHand(const QString &path, const QSize &deviceSize)
+{
+    return !deviceSize.isEmpty() && prescaledCopy(path).size() == deviceSize;
+}
+
 QImage decode(const QString &path, const QSize &deviceSize, bool transparent)
 {
     const QImage copy = prescaledCopy(path);

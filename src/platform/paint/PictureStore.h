@@ -24,6 +24,9 @@ void releaseCopy(const QString &path);
 // or scaled down from it) rather than from the decoder.
 bool fromCopy(const QString &path, const QSize &deviceSize);
 
+// Whether the picture of this size is the build's copy as it is: no work.
+bool atHand(const QString &path, const QSize &deviceSize);
+
 // The picture at `deviceSize`. Transparency goes by the palette index:
 // only the transparent index is see-through, black stays black.
 QImage decode(const QString &path, const QSize &deviceSize, bool transparent);

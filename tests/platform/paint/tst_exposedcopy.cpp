@@ -46,6 +46,8 @@ private slots:
     void copiesTheRowsQtWouldDraw();
     void leavesToQtWhatItCannotCopy_data();
     void leavesToQtWhatItCannotCopy();
+    void scaledPartsMatchTheScaledWhole_data();
+    void scaledPartsMatchTheScaledWhole();
 };
 
 void TestExposedCopy::copiesTheRowsQtWouldDraw_data()
@@ -111,6 +113,63 @@ void TestExposedCopy::leavesToQtWhatItCannotCopy()
         QVERIFY(!copyOpaqueRows(painter, QRegion(0, 0, 20, 10), source));
     }
     QCOMPARE(target, before);
+}
+
+void TestExposedCopy::scaledPartsMatchTheScaledWhole_data()
+{
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("enlarged") << QRect(3, 2, 47, 31) << 1.0;
+    QTest::newRow("shrunk, reaching beyond the image") << QRect(-4, -3, 21, 13) << 1.0;
+    QTest::newRow("wider and lower") << QRect(0, 0, 45, 17) << 1.0;
+    QTest::newRow("pixel ratio 2") << QRect(1, 1, 37, 26) << 2.0;
+}
+
+// A window being resized repaints the readouts over a picture drawn
+// scaled: each part must show what a repaint of the whole does, or seams
+// stay where the parts meet.
+void TestExposedCopy::scaledPartsMatchTheScaledWhole()
+{
+    QFETCH(QRect, box);
+    QFETCH(qreal, dpr);
+    const QImage source = picture({30, 20}, QImage::Format_RGB32);
+    const QRegion scattered = QRegion(2, 3, 5, 4) + QRegion(20, 1, 3, 9) + QRegion(9, 15, 11, 2)
+                              + QRegion(30, 20, 40, 40);
+    const auto scaled = [&](const QRegion &exposed) {
+        QImage target = canvas(QSize(48, 34) * dpr);
+        target.setDevicePixelRatio(dpr);
+        QPainter painter(&target);
+        if (!scaleOpaqueRows(painter, exposed, source, box))
+            return QImage();
+        painter.end();
+        return target;
+    };
+    const QImage whole = scaled(QRegion(-10, -10, 100, 100));
+    const QImage parts = scaled(scattered);
+    QVERIFY(!whole.isNull() && !parts.isNull());
+    const QRegion inBox = scattered & box;
+    const QRectF device(QPointF(box.topLeft()) * dpr, QSizeF(box.size()) * dpr);
+    const QRgb blank = canvas({1, 1}).pixel(0, 0);
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QPoint at(x, y);
+            const bool exposed = inBox.contains(QPoint(int(x / dpr), int(y / dpr)));
+            QCOMPARE(parts.pixel(at), exposed ? whole.pixel(at) : blank);
+            if (!device.contains(QPointF(x + 0.5, y + 0.5))) {
+                QCOMPARE(whole.pixel(at), blank);
+                continue;
+            }
+            // A pixel of the picture within a pixel of the place this
+            // pixel's centre maps to.
+            const double sx = (x + 0.5 - device.left()) * source.width() / device.width();
+            const double sy = (y + 0.5 - device.top()) * source.height() / device.height();
+            bool near = false;
+            for (int py = int(sy) - 1; py <= int(sy) + 1; ++py)
+                for (int px = int(sx) - 1; px <= int(sx) + 1; ++px)
+                    near = near || (source.valid(px, py) && source.pixel(px, py) == whole.pixel(at));
+            QVERIFY2(near, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestExposedCopy)
