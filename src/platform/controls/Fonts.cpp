@@ -87,6 +87,17 @@ QString firstInstalledFamily(const QStringList &candidates)
     return QFont().defaultFamily();
 }
 
+QString addFontFiles(const QStringList &files)
+{
+    QString family;
+    for (const QString &file : files) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+    }
+    return family;
+}
+
 QString tahomaFamily()
 {
     static const QString family = resolveTahomaFamily();
