@@ -38,8 +38,14 @@ const args = {
 };
 const puppeteer = createRequire(path.join(args.nodeModules, "package.json"))("puppeteer-core");
 
-// The window's outer size, which the page gives the canvas.
+// The window's outer size, which the page gives the canvas, and its layout's
+// client size, which the Linux replay tool's shots have. Without a desktop
+// frame the page's client is the outer size: controls anchored right or
+// at the bottom stand further right or lower by the difference.
 const kOuter = { width: 989, height: 833 };
+const kDesign = { width: 973, height: 795 };
+const kAnchorShifts = [0, kOuter.width - kDesign.width].flatMap(
+    (x) => [0, kOuter.height - kDesign.height].map((y) => ({ x, y })));
 // Longer than any real wait; only catches a hang.
 const kPatience = 120_000;
 // Font rendering may differ in single pixels between the browser's build of
@@ -89,56 +95,78 @@ async function shotOfCanvas(page, file) {
 }
 
 // Statistics of the differences of two PNGs (or regions of them), worked
-// out by the browser itself on a page of its own.
-async function compare(browser, a, b, region) {
+// out by the browser itself on a page of its own. With shifts, the region
+// of A is sought at each of these offsets from B's, the closest counts.
+async function compare(browser, a, b, region, shifts) {
     const page = await browser.newPage();
     await page.setContent("<!doctype html><title>compare</title>");
-    const result = await page.evaluate(async (aUrl, bUrl, r) => {
+    const result = await page.evaluate(async (aUrl, bUrl, r, offsets) => {
         const load = (url) => new Promise((resolve, reject) => {
             const img = new Image();
             img.onload = () => resolve(img);
             img.onerror = reject;
             img.src = url;
         });
-        const pixels = (img) => {
+        const pixels = (img, shift) => {
             const c = document.createElement("canvas");
             c.width = img.width;
             c.height = img.height;
             const ctx = c.getContext("2d");
             ctx.drawImage(img, 0, 0);
             const box = r || { x: 0, y: 0, width: img.width, height: img.height };
-            return ctx.getImageData(box.x, box.y, box.width, box.height).data;
+            return ctx.getImageData(box.x + shift.x, box.y + shift.y, box.width, box.height).data;
         };
         const [ia, ib] = await Promise.all([load(aUrl), load(bUrl)]);
         if (!r && (ia.width !== ib.width || ia.height !== ib.height))
             return { sizes: [ia.width, ia.height, ib.width, ib.height] };
-        const pa = pixels(ia), pb = pixels(ib);
-        let sum = 0, far = 0;
-        for (let i = 0; i < pa.length; i += 4) {
-            let worst = 0;
-            for (let k = 0; k < 3; ++k) {
-                const d = Math.abs(pa[i + k] - pb[i + k]);
-                sum += d;
-                worst = Math.max(worst, d);
+        const pb = pixels(ib, { x: 0, y: 0 });
+        let best = null;
+        for (const shift of offsets) {
+            const pa = pixels(ia, shift);
+            let sum = 0, far = 0;
+            for (let i = 0; i < pa.length; i += 4) {
+                let worst = 0;
+                for (let k = 0; k < 3; ++k) {
+                    const d = Math.abs(pa[i + k] - pb[i + k]);
+                    sum += d;
+                    worst = Math.max(worst, d);
+                }
+                if (worst > 64)
+                    ++far;
             }
-            if (worst > 64)
-                ++far;
+            const n = pa.length / 4;
+            if (!best || sum / (3 * n) < best.mean)
+                best = { mean: sum / (3 * n), farShare: far / n, shift };
         }
-        const n = pa.length / 4;
-        return { mean: sum / (3 * n), farShare: far / n };
+        return best;
     }, "data:image/png;base64," + fs.readFileSync(a).toString("base64"),
-       "data:image/png;base64," + fs.readFileSync(b).toString("base64"), region || null);
+       "data:image/png;base64," + fs.readFileSync(b).toString("base64"), region || null,
+       shifts || [{ x: 0, y: 0 }]);
     await page.close();
     return result;
 }
 
+// REGION of the Linux shot (in the layout's client coordinates) against the
+// browser's, where the anchors put it.
 async function checkSame(browser, what, browserShot, linuxShot, region) {
-    const r = await compare(browser, browserShot, linuxShot, region);
-    check(!r.sizes, `${what}: the browser's picture is ${r.sizes?.[0]}x${r.sizes?.[1]}, Linux' ${r.sizes?.[2]}x${r.sizes?.[3]}`);
+    const r = await compare(browser, browserShot, linuxShot, region, kAnchorShifts);
     check(r.mean < kMeanTolerance && r.farShare < kFarPixelShare,
           `${what}: differs from the Linux shot by ${r.mean.toFixed(2)} per channel, ` +
           `${(100 * r.farShare).toFixed(2)} % of the pixels far off (${browserShot}, ${linuxShot})`);
     return r;
+}
+
+// The parts of the window that the window's size does not change (the
+// background picture is scaled to the window's box, so it differs).
+const kSteadyParts = {
+    "the readouts": { x: 20, y: 35, width: 320, height: 125 },
+    "the lander": { x: 380, y: 100, width: 191, height: 105 },
+    "the buttons": { x: 700, y: 20, width: 240, height: 510 },
+    "the speedometer": { x: 675, y: 545, width: 263, height: 208 },
+};
+async function checkWindow(browser, what, browserShot, linuxShot) {
+    for (const [part, region] of Object.entries(kSteadyParts))
+        await checkSame(browser, `${what}, ${part}`, browserShot, linuxShot, region);
 }
 
 // The Linux replay tool's shot after a script.
@@ -225,7 +253,7 @@ async function testPage(browser, base, work) {
           `canvas ${box.width}x${box.height}, not the window's ${kOuter.width}x${kOuter.height}`);
     const screenshot = path.join(args.out, "web.png");
     await shotOfCanvas(page, screenshot);
-    await checkSame(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")));
+    await checkWindow(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")));
 
     // A smaller browser: the whole window, uniformly smaller.
     await page.setViewport({ width: 700, height: 600, deviceScaleFactor: 1 });
@@ -289,7 +317,7 @@ async function testFlight(browser, base, work) {
     script.push("click planetaendern");
     await waitForTitle(page, "Marslandung");
     await shotOfCanvas(page, shot("mars"));
-    await checkSame(browser, "Mars", shot("mars"), linux("mars", script));
+    await checkWindow(browser, "Mars", shot("mars"), linux("mars", script));
 
     // Start by mouse; the lander leaves its place.
     await shotOfCanvas(page, shot("before"));
@@ -339,7 +367,7 @@ async function testFlight(browser, base, work) {
     script.push("click Button4");
     await new Promise((r) => setTimeout(r, 300));
     await shotOfCanvas(page, shot("reset"));
-    await checkSame(browser, "after Reset", shot("reset"), linux("reset", script));
+    await checkWindow(browser, "after Reset", shot("reset"), linux("reset", script));
 
     await click(page, ...kControls.Planet);
     await waitForTitle(page, "Venuslandung");
@@ -357,7 +385,8 @@ async function testReplay(browser, testBase, work) {
         const page = await browser.newPage();
         await page.goto(new URL(`replay.html?locale=${encodeURIComponent(locale)}`, testBase).href, { waitUntil: "load" });
         await page.waitForFunction(() => window.replayReady() || window.replayError, { timeout: kPatience });
-        check(!(await page.evaluate(() => window.replayError)), "the replay tool did not load in the browser");
+        const error = await page.evaluate(() => window.replayError);
+        check(!error, `the replay tool did not load in the browser: ${error}`);
         for (const entry of corpus.scripts) {
             const bytes = Array.from(Buffer.from(entry.script, "base64"));
             const r = await page.evaluate((b) => window.mondlandungReplay(b), bytes);
