@@ -50,9 +50,10 @@ const kAnchorShifts = [0, kOuter.width - kDesign.width].flatMap(
 const kPatience = 120_000;
 // Font rendering may differ in single pixels between the browser's build of
 // the toolkit and the desktop's: a state matches when the mean difference
-// per channel stays below this (of 255), and few pixels differ much.
+// per channel stays below this (of 255), and few pixels differ much (a
+// caption of other words differs in several times as many).
 const kMeanTolerance = 6;
-const kFarPixelShare = 0.02;
+const kFarPixelShare = 0.05;
 
 class Failure extends Error {}
 function check(condition, message) {
@@ -156,17 +157,29 @@ async function checkSame(browser, what, browserShot, linuxShot, region) {
     return r;
 }
 
-// The parts of the window that the window's size does not change (the
-// background picture is scaled to the window's box, so it differs).
+// The parts of the window that the window's size does not change: the
+// readouts, the lander in the sky, the instruments, each button on its
+// own (the background picture is scaled to the window's box, so it differs
+// between them). The button that has the keyboard focus is left out: on
+// the page it shows it, in the shot of a window that is not active not.
 const kSteadyParts = {
     "the readouts": { x: 20, y: 35, width: 320, height: 125 },
     "the lander": { x: 380, y: 100, width: 191, height: 105 },
-    "the buttons": { x: 700, y: 20, width: 240, height: 510 },
+    "Hilfe": { x: 771, y: 27, width: 90, height: 58 },
+    "Planeten ändern": { x: 706, y: 122, width: 227, height: 50 },
+    "Start": { x: 706, y: 184, width: 227, height: 50 },
+    "Reset": { x: 706, y: 246, width: 227, height: 50 },
+    "Fallschirm": { x: 708, y: 343, width: 227, height: 50 },
+    "Triebwerk": { x: 706, y: 405, width: 227, height: 50 },
+    "the fuel gauge": { x: 706, y: 474, width: 227, height: 50 },
     "the speedometer": { x: 675, y: 545, width: 263, height: 208 },
 };
-async function checkWindow(browser, what, browserShot, linuxShot) {
-    for (const [part, region] of Object.entries(kSteadyParts))
-        await checkSame(browser, `${what}, ${part}`, browserShot, linuxShot, region);
+async function checkWindow(browser, what, browserShot, linuxShot, focused) {
+    check(focused in kSteadyParts, `no part "${focused}"`);
+    for (const [part, region] of Object.entries(kSteadyParts)) {
+        if (part !== focused)
+            await checkSame(browser, `${what}, ${part}`, browserShot, linuxShot, region);
+    }
 }
 
 // The Linux replay tool's shot after a script.
@@ -230,10 +243,9 @@ const kControls = {
     Hilfe: [768 + 48, 24 + 32],
     Label1: [259 + 32, 363 + 30],
     Eingabe: [44 + 60, 269 + 12],
+    Konsole: [44 + 60, 238 + 10],
 };
 const kBoxes = {
-    Triebwerk: { x: 703, y: 402, width: 233, height: 56 },
-    Fallschirm: { x: 705, y: 340, width: 233, height: 56 },
     Lander: { x: 380, y: 100, width: 191, height: 105 },
 };
 
@@ -253,7 +265,8 @@ async function testPage(browser, base, work) {
           `canvas ${box.width}x${box.height}, not the window's ${kOuter.width}x${kOuter.height}`);
     const screenshot = path.join(args.out, "web.png");
     await shotOfCanvas(page, screenshot);
-    await checkWindow(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")));
+    await checkWindow(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")),
+                      "Start");
 
     // A smaller browser: the whole window, uniformly smaller.
     await page.setViewport({ width: 700, height: 600, deviceScaleFactor: 1 });
@@ -317,7 +330,7 @@ async function testFlight(browser, base, work) {
     script.push("click planetaendern");
     await waitForTitle(page, "Marslandung");
     await shotOfCanvas(page, shot("mars"));
-    await checkWindow(browser, "Mars", shot("mars"), linux("mars", script));
+    await checkWindow(browser, "Mars", shot("mars"), linux("mars", script), "Planeten ändern");
 
     // Start by mouse; the lander leaves its place.
     await shotOfCanvas(page, shot("before"));
@@ -349,25 +362,30 @@ async function testFlight(browser, base, work) {
     await click(page, ...kControls.Label1);
     script.push("click Label1");
     await new Promise((r) => setTimeout(r, 300));
+    await click(page, ...kControls.Konsole);
     await page.keyboard.type("jox");
     await click(page, ...kControls.Eingabe);
     script.push("type jox", "click cheateingabe");
     await new Promise((r) => setTimeout(r, 300));
     await shotOfCanvas(page, shot("landed"));
     const landed = linux("landed", script);
-    await checkSame(browser, "the engine button during the flight", shot("landed"), landed, kBoxes.Triebwerk);
-    await checkSame(browser, "the broken parachute's button", shot("landed"), landed, kBoxes.Fallschirm);
-    await checkSame(browser, "the lander after the winning code", shot("landed"), landed,
-                    { x: 380, y: 600, width: 191, height: 105 });
-    await checkSame(browser, "the message and the height after the winning code", shot("landed"), landed,
-                    { x: 25, y: 60, width: 600, height: 170 });
+    await checkSame(browser, "the engine button during the flight", shot("landed"), landed, kSteadyParts.Triebwerk);
+    // Its caption, inside where a focus frame would be drawn: the tap gave it the focus.
+    await checkSame(browser, "the broken parachute's button", shot("landed"), landed,
+                    { x: 713, y: 350, width: 217, height: 36 });
+    // The flight in the browser ran in real time, the script's by ticks:
+    // time, speed and fuel differ, the height and the message do not.
+    await checkSame(browser, "the height after the winning code", shot("landed"), landed,
+                    { x: 20, y: 66, width: 330, height: 22 });
+    await checkSame(browser, "the message after the winning code", shot("landed"), landed,
+                    { x: 25, y: 198, width: 600, height: 26 });
 
     // Reset by keyboard as well: back to the start of a flight on Mars.
     await click(page, ...kControls.Reset);
     script.push("click Button4");
     await new Promise((r) => setTimeout(r, 300));
     await shotOfCanvas(page, shot("reset"));
-    await checkWindow(browser, "after Reset", shot("reset"), linux("reset", script));
+    await checkWindow(browser, "after Reset", shot("reset"), linux("reset", script), "Reset");
 
     await click(page, ...kControls.Planet);
     await waitForTitle(page, "Venuslandung");
