@@ -32,7 +32,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors  # noqa: E402
+from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors, wait_for  # noqa: E402
 
 # Only a hang exceeds it, also in the sanitizer build on a loaded machine.
 BOUND = PATIENCE
@@ -41,15 +41,9 @@ SMALL = (1366, 768)
 
 
 def wait_until(what, test, bound=BOUND):
-    """Polls TEST until it gives a true value, or fails with WHAT."""
-    deadline = time.time() + bound
-    seen = test()
-    while not seen and time.time() < deadline:
-        time.sleep(0.1)
-        seen = test()
-    if not seen:
-        fail(what)
-    return seen
+    """Polls TEST until it gives a true value, or fails with WHAT: a text,
+    or a function giving it, so that it tells the state at the end."""
+    return wait_for(test, what, bound=bound, pause=0.1)
 
 
 def windows_named(display, pid=None):
@@ -57,6 +51,17 @@ def windows_named(display, pid=None):
     out = display.x("xdotool", "search", *(("--pid", str(pid)) if pid else ()), "--name", "^Mondlandung$",
                     check=False)
     return out.split()
+
+
+def described(game):
+    """Every window of the game as xwininfo tells it: for a failure message."""
+    lines = []
+    for window in windows_named(game.display, game.proc.pid):
+        info = game.x("xwininfo", "-id", window, check=False)
+        wanted = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State")
+        lines.append("%s: %s" % (window, ", ".join(line.strip() for line in info.splitlines()
+                                                   if line.strip().startswith(wanted))))
+    return "; ".join(lines) or "no window"
 
 
 def outer_geometry(game):
@@ -92,7 +97,7 @@ def case_monitor_move(game_path, wm):
         display.x("xrandr", "--setmonitor", "L", "%d/340x%d/270+0+0" % LARGE, "screen")
         display.x("xrandr", "--setmonitor", "R", "%d/210x%d/160+%d+0" % (SMALL[0], SMALL[1], LARGE[0]), "none")
         game = Game(display, game_path)
-        wait_until("at start the window is not at its outer size: %s" % (outer_geometry(game),),
+        wait_until(lambda: "at start the window is not at its outer size: %s" % (outer_geometry(game),),
                    lambda: (outer_geometry(game) or (0, 0, 0, 0))[2:] == OUTER)
 
         def on_small():
@@ -104,7 +109,8 @@ def case_monitor_move(game_path, wm):
                     and abs(width / OUTER[0] - height / OUTER[1]) < 0.02)
 
         game.x("xdotool", "windowmove", game.window, LARGE[0] + 80, 0)
-        wait_until("moved onto the small monitor, the window is %s" % (outer_geometry(game),), on_small)
+        wait_until(lambda: "moved onto the small monitor, the window is %s (%s)"
+                   % (outer_geometry(game), described(game)), on_small)
         # It stays there: no window comes and goes any more.
         before = len(windows_named(display, game.proc.pid))
         time.sleep(1.5)
@@ -115,9 +121,10 @@ def case_monitor_move(game_path, wm):
         painted_with_anchors(game, "on the small monitor", outer_geometry(game)[2] / OUTER[0])
 
         game.x("xdotool", "windowmove", game.window, 100, 60)
-        wait_until("moved back onto the large monitor, the window is %s" % (outer_geometry(game),),
-                   lambda: (outer_geometry(game) or (0, 0, 0, 0))[2:] == OUTER
-                   and outer_geometry(game)[0] < LARGE[0] - OUTER[0] + 1)
+        wait_until(lambda: "moved back onto the large monitor, the window is %s (%s)"
+                   % (outer_geometry(game), described(game)),
+                   lambda: (outer_geometry(game) or (LARGE[0], 0, 0, 0))[2:] == OUTER
+                   and (outer_geometry(game) or (LARGE[0], 0, 0, 0))[0] < LARGE[0] - OUTER[0] + 1)
         painted_with_anchors(game, "back on the large monitor")
         game.close()
     print("monitor_move (%s) passed" % wm)
@@ -209,7 +216,7 @@ def case_first_frame(game_path, wm):
         watch, watcher = start_watching(display)
         game = Game(display, game_path)
         if small:
-            wait_until("the window does not fit the %dx%d screen: %s" % (*SMALL, outer_geometry(game)),
+            wait_until(lambda: "the window does not fit the %dx%d screen: %s" % (*SMALL, outer_geometry(game)),
                        lambda: (outer_geometry(game) or (0, 0, 9999, 9999))[3] <= SMALL[1])
             time.sleep(1.0)
             tree = game.x("xwininfo", "-id", game.window, "-tree")
@@ -255,9 +262,11 @@ def case_edge_drag(game_path, wm):
         for edge, step in (("left", (-10, 0)), ("top", (0, -6))):
             game.x("wmctrl", "-i", "-r", game.window, "-e", "0,400,200,-1,-1")
             # Client or frame at 400,200, as the desktop takes the request.
-            wait_until("the window did not move to 400,200 for the %s drag: %s" % (edge, outer_geometry(game)),
-                       lambda: 340 <= outer_geometry(game)[0] <= 400 and 120 <= outer_geometry(game)[1] <= 200
-                       and outer_geometry(game)[2:] == OUTER)
+            def at_400_200():
+                seen = outer_geometry(game)
+                return seen and 340 <= seen[0] <= 400 and 120 <= seen[1] <= 200 and seen[2:] == OUTER
+            wait_until(lambda: "the window did not move to 400,200 for the %s drag: %s" % (edge, outer_geometry(game)),
+                       at_400_200)
             x, y, width, height = outer_geometry(game)
             # Just inside the visible frame's edge, at the middle of the side.
             start_at = (x + 1, y + height // 2) if edge == "left" else (x + width // 2, y + 1)
@@ -267,7 +276,7 @@ def case_edge_drag(game_path, wm):
             def settled():
                 seen = outer_geometry(game)
                 return seen and seen[2:] == OUTER and seen[:2] in ((x + moved[0], y + moved[1]), (x, y))
-            wait_until("after the %s drag the window is %s, not %dx%d at %s"
+            wait_until(lambda: "after the %s drag the window is %s, not %dx%d at %s"
                        % (edge, outer_geometry(game), *OUTER, (x + moved[0], y + moved[1])), settled)
             time.sleep(1.0)
             if not settled():
@@ -297,7 +306,7 @@ def case_weston_frame(game_path, wm):
             height = int(info.split("Height:")[1].split()[0])
             return width - 2 * WESTON_SHADOW, height - 2 * WESTON_SHADOW
 
-        wait_until("on weston the drawn frame is %dx%d, not %dx%d" % (*visible_outer(), *OUTER),
+        wait_until(lambda: "on weston the drawn frame is %dx%d, not %dx%d" % (*visible_outer(), *OUTER),
                    lambda: visible_outer() == OUTER)
         time.sleep(0.5)
         if visible_outer() != OUTER:

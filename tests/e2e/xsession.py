@@ -196,11 +196,11 @@ class Game:
 
     def __init__(self, display, game, env=None):
         self.display = display
-        display.games.append(self)
         self.env = env or display.env
         self.err = os.path.join(display.work, "game.err")
         with open(self.err, "wb") as err:
             self.proc = subprocess.Popen([game], cwd=display.work, env=self.env, stderr=err)
+        display.games.append(self)  # once there is a process to end
         self.window = ""
         deadline = time.time() + PATIENCE
         while not self.window and time.time() < deadline and self.proc.poll() is None:

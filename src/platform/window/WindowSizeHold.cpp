@@ -4,6 +4,7 @@
 #include "platform/window/WindowCascade.h"
 #include "platform/window/X11Window.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -218,6 +219,32 @@ qreal WindowSizeHold::fitScale(const QScreen *on) const
     return on ? ScaledWindow::fitScale(on->availableGeometry().size(), m_outer) : 1.0;
 }
 
+// While the window manager takes a new window into its frame, the
+// window's place can read as the frame's first one, the top left of the
+// whole desktop, which may be another screen: a decision made on that
+// would throw the window off the screen it was sized for. Its place is
+// the desktop's once it is exposed; the decision waits for that.
+bool WindowSizeHold::placeKnown()
+{
+    QWidget *window = m_scaled ? static_cast<QWidget *>(m_scaled) : m_window;
+    QWindow *handle = window->windowHandle();
+    if (!window->isVisible() || !handle || handle->isExposed())
+        return true;
+    handle->installEventFilter(this);
+    return false;
+}
+
+bool WindowSizeHold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+        watched->removeEventFilter(this);
+        // Not inside the window's own expose handling: the check may
+        // hide this very window.
+        QMetaObject::invokeMethod(this, &WindowSizeHold::checkFit, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 // The screen the window stands on, as far as its place tells.
 QScreen *WindowSizeHold::shownOn() const
 {
@@ -233,6 +260,8 @@ QScreen *WindowSizeHold::shownOn() const
 // that it stands where the choice was made and the choice holds.
 void WindowSizeHold::checkFit()
 {
+    if (!placeKnown())
+        return; // decided once the window is exposed
     QScreen *on = shownOn();
     const qreal scale = fitScale(on);
     if (m_scaled && scale >= 1.0) {

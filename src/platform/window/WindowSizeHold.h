@@ -6,6 +6,7 @@
 #include <QTimer>
 
 class QByteArray;
+class QEvent;
 class QScreen;
 class QWidget;
 class ScaledWindow;
@@ -46,6 +47,9 @@ public:
     void shown();
     void nativeEvent(const QByteArray &eventType, void *message);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The size may need holding again: the window's geometry, frame, state
     // or screen changed, or a size asked for is still not granted.
@@ -62,6 +66,7 @@ private:
     void forgetRequests();
     QMargins frameOf(const QWidget *window) const;
     qreal fitScale(const QScreen *on) const;
+    bool placeKnown();
     QScreen *shownOn() const;
     void checkFit();
     void showScaled(qreal scale, QScreen *on);
