@@ -474,26 +474,29 @@ async function bench(browser, base, testBase, work) {
     console.log(`first paint: ${paints[1]} ms (median of 3 loads from 127.0.0.1; ${paints.join(", ")})`);
 
     // A free fall on the Moon: as many steps as the Linux tool counts to
-    // its crash, timed from Start to the explosion.
+    // its crash, timed from Start until the readouts stand still (the time
+    // changes with every step until the last).
     const fall = ["click Button1", "tick Timer1 100000"];
     const steps = Math.round(linuxDump(fall).zeit * 10);
-    const crash = linuxShot(fall, path.join(work, "linux-crash.png"));
-    const explosion = { x: 380, y: 600, width: 191, height: 153 };
     const page = await browser.newPage();
     await page.goto(base, { waitUntil: "load" });
     await waitForPaint(page, Date.now());
     await click(page, ...kControls.Start);
     const started = Date.now();
     const cpu = await rendererCpu(page, 20);
-    for (;;) {
-        await shotOfCanvas(page, path.join(work, "falling.png"));
-        const r = await compare(browser, path.join(work, "falling.png"), crash, explosion);
-        if (r.mean < kMeanTolerance)
-            break;
-        check(Date.now() - started < 4 * steps * 100 + kPatience, "the fall never ended");
-        await new Promise((r) => setTimeout(r, 20));
+    let previous = null;
+    let ended = null;
+    for (let n = 0; ended === null; ++n) {
+        const file = path.join(work, `falling-${n % 2}.png`);
+        await shotOfCanvas(page, file);
+        const shotAt = Date.now();
+        if (previous && (await compare(browser, file, previous.file, kSteadyParts["the readouts"])).mean === 0)
+            ended = previous.at;
+        check(shotAt - started < 4 * steps * 100 + kPatience, "the fall never ended");
+        previous = { file, at: shotAt };
+        await new Promise((r) => setTimeout(r, 300));
     }
-    const seconds = (Date.now() - started) / 1000;
+    const seconds = (ended - started) / 1000;
     await page.close();
     console.log(`steps: ${steps} steps in ${seconds.toFixed(1).replace(".", ",")} s, ` +
                 `${Math.round((steps * 60) / seconds)} in 60 s (600 at 10 per second)`);
