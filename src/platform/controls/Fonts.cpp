@@ -1,5 +1,6 @@
 #include "platform/controls/Fonts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
@@ -91,6 +92,8 @@ QString addFontFiles(const QStringList &files)
 {
     QString family;
     for (const QString &file : files) {
+        if (!QFile::exists(file))
+            continue;
         const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
         if (family.isEmpty() && !families.isEmpty())
             family = families.first();

@@ -20,8 +20,8 @@ QString tahomaFamily();
 // itself (Fonts_wasm.cpp).
 QString resolveTahomaFamily();
 
-// Adds these font files to the program's fonts; the family of the first
-// that loads, or empty when none does.
+// Adds those of these font files that are there to the program's fonts;
+// the family of the first that loads, or empty when none does.
 QString addFontFiles(const QStringList &files);
 
 // The first of these families that is installed, else the toolkit's default.
