@@ -116,6 +116,8 @@ build_host() {
 }
 
 build_web() {
+    # The faces and Qt's German texts that the program carries.
+    "$root/scripts/deps.sh" web
     emsdk_env
     # The toolchain is named again: Qt's own toolchain file would otherwise
     # load the one Qt was built with from wherever it was then.

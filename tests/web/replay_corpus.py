@@ -63,10 +63,18 @@ def collect(host_build, out):
     print(f"replay: {len(entries)} scripts, Linux dumps in {len(LOCALES)} locales")
 
 
+def refused_by_file_system(err):
+    """Linux refused a shot for a reason of its own file system (/dev/full,
+    /proc, a name too long). The program in the browser writes into a file
+    system in its memory, which has none of these and takes the shot."""
+    return wine_test.comparable_errors(err) != err.split(b"\n")
+
+
 def compare(corpus, browser):
     linux = json.loads((corpus / "corpus.json").read_text())
     seen = json.loads(browser.read_text())
     failures = []
+    going_on = set()
     for entry in linux["scripts"]:
         for locale in linux["locales"]:
             where = f"{entry['name']}, LC_ALL={locale}"
@@ -74,6 +82,13 @@ def compare(corpus, browser):
             theirs = seen.get(entry["name"], {}).get(locale)
             if theirs is None:
                 failures.append(f"{where}: not played in the browser")
+                continue
+            if (theirs["status"] == 0 and mine["status"] != 0
+                    and refused_by_file_system(base64.b64decode(mine["err"]))):
+                # Linux stops there, the browser goes on: the same dumps up to there.
+                going_on.add(entry["name"])
+                if not base64.b64decode(theirs["out"]).startswith(base64.b64decode(mine["out"])):
+                    failures.append(f"{where}: the dumps differ before the shot Linux refuses")
                 continue
             if theirs["status"] != mine["status"]:
                 failures.append(f"{where}: status {theirs['status']} in the browser, {mine['status']} on Linux")
@@ -89,7 +104,9 @@ def compare(corpus, browser):
         print(f"replay: {len(failures)} differences", file=sys.stderr)
         return 1
     print(f"replay: {len(linux['scripts'])} scripts x {len(linux['locales'])} locales, "
-          "the same dumps in the browser as on Linux")
+          "the same dumps in the browser as on Linux; "
+          f"{len(going_on)} of them write a shot where Linux' file system refuses it, "
+          "and go on in the browser's: the same dumps up to there")
     return 0
 
 

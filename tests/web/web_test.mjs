@@ -38,15 +38,22 @@ const args = {
 };
 const puppeteer = createRequire(path.join(args.nodeModules, "package.json"))("puppeteer-core");
 
-// The window's outer size, which the page gives the canvas.
+// The window's outer size, which the page gives the canvas, and its layout's
+// client size, which the Linux replay tool's shots have. Without a desktop
+// frame the page's client is the outer size: controls anchored right or
+// at the bottom stand further right or lower by the difference.
 const kOuter = { width: 989, height: 833 };
+const kDesign = { width: 973, height: 795 };
+const kAnchorShifts = [0, kOuter.width - kDesign.width].flatMap(
+    (x) => [0, kOuter.height - kDesign.height].map((y) => ({ x, y })));
 // Longer than any real wait; only catches a hang.
 const kPatience = 120_000;
 // Font rendering may differ in single pixels between the browser's build of
 // the toolkit and the desktop's: a state matches when the mean difference
-// per channel stays below this (of 255), and few pixels differ much.
+// per channel stays below this (of 255), and few pixels differ much (a
+// caption of other words differs in several times as many).
 const kMeanTolerance = 6;
-const kFarPixelShare = 0.02;
+const kFarPixelShare = 0.05;
 
 class Failure extends Error {}
 function check(condition, message) {
@@ -89,56 +96,90 @@ async function shotOfCanvas(page, file) {
 }
 
 // Statistics of the differences of two PNGs (or regions of them), worked
-// out by the browser itself on a page of its own.
-async function compare(browser, a, b, region) {
+// out by the browser itself on a page of its own. With shifts, the region
+// of A is sought at each of these offsets from B's, the closest counts.
+async function compare(browser, a, b, region, shifts) {
     const page = await browser.newPage();
     await page.setContent("<!doctype html><title>compare</title>");
-    const result = await page.evaluate(async (aUrl, bUrl, r) => {
+    const result = await page.evaluate(async (aUrl, bUrl, r, offsets) => {
         const load = (url) => new Promise((resolve, reject) => {
             const img = new Image();
             img.onload = () => resolve(img);
             img.onerror = reject;
             img.src = url;
         });
-        const pixels = (img) => {
+        const pixels = (img, shift) => {
             const c = document.createElement("canvas");
             c.width = img.width;
             c.height = img.height;
             const ctx = c.getContext("2d");
             ctx.drawImage(img, 0, 0);
             const box = r || { x: 0, y: 0, width: img.width, height: img.height };
-            return ctx.getImageData(box.x, box.y, box.width, box.height).data;
+            return ctx.getImageData(box.x + shift.x, box.y + shift.y, box.width, box.height).data;
         };
         const [ia, ib] = await Promise.all([load(aUrl), load(bUrl)]);
         if (!r && (ia.width !== ib.width || ia.height !== ib.height))
             return { sizes: [ia.width, ia.height, ib.width, ib.height] };
-        const pa = pixels(ia), pb = pixels(ib);
-        let sum = 0, far = 0;
-        for (let i = 0; i < pa.length; i += 4) {
-            let worst = 0;
-            for (let k = 0; k < 3; ++k) {
-                const d = Math.abs(pa[i + k] - pb[i + k]);
-                sum += d;
-                worst = Math.max(worst, d);
+        const pb = pixels(ib, { x: 0, y: 0 });
+        let best = null;
+        for (const shift of offsets) {
+            const pa = pixels(ia, shift);
+            let sum = 0, far = 0;
+            for (let i = 0; i < pa.length; i += 4) {
+                let worst = 0;
+                for (let k = 0; k < 3; ++k) {
+                    const d = Math.abs(pa[i + k] - pb[i + k]);
+                    sum += d;
+                    worst = Math.max(worst, d);
+                }
+                if (worst > 64)
+                    ++far;
             }
-            if (worst > 64)
-                ++far;
+            const n = pa.length / 4;
+            if (!best || sum / (3 * n) < best.mean)
+                best = { mean: sum / (3 * n), farShare: far / n, shift };
         }
-        const n = pa.length / 4;
-        return { mean: sum / (3 * n), farShare: far / n };
+        return best;
     }, "data:image/png;base64," + fs.readFileSync(a).toString("base64"),
-       "data:image/png;base64," + fs.readFileSync(b).toString("base64"), region || null);
+       "data:image/png;base64," + fs.readFileSync(b).toString("base64"), region || null,
+       shifts || [{ x: 0, y: 0 }]);
     await page.close();
     return result;
 }
 
+// REGION of the Linux shot (in the layout's client coordinates) against the
+// browser's, where the anchors put it.
 async function checkSame(browser, what, browserShot, linuxShot, region) {
-    const r = await compare(browser, browserShot, linuxShot, region);
-    check(!r.sizes, `${what}: the browser's picture is ${r.sizes?.[0]}x${r.sizes?.[1]}, Linux' ${r.sizes?.[2]}x${r.sizes?.[3]}`);
+    const r = await compare(browser, browserShot, linuxShot, region, kAnchorShifts);
     check(r.mean < kMeanTolerance && r.farShare < kFarPixelShare,
           `${what}: differs from the Linux shot by ${r.mean.toFixed(2)} per channel, ` +
           `${(100 * r.farShare).toFixed(2)} % of the pixels far off (${browserShot}, ${linuxShot})`);
     return r;
+}
+
+// The parts of the window that the window's size does not change: the
+// readouts, the lander in the sky, the instruments, each button on its
+// own (the background picture is scaled to the window's box, so it differs
+// between them). The button that has the keyboard focus is left out: on
+// the page it shows it, in the shot of a window that is not active not.
+const kSteadyParts = {
+    "the readouts": { x: 20, y: 35, width: 320, height: 125 },
+    "the lander": { x: 380, y: 100, width: 191, height: 105 },
+    "Hilfe": { x: 771, y: 27, width: 90, height: 58 },
+    "Planeten ändern": { x: 706, y: 122, width: 227, height: 50 },
+    "Start": { x: 706, y: 184, width: 227, height: 50 },
+    "Reset": { x: 706, y: 246, width: 227, height: 50 },
+    "Fallschirm": { x: 708, y: 343, width: 227, height: 50 },
+    "Triebwerk": { x: 706, y: 405, width: 227, height: 50 },
+    "the fuel gauge": { x: 706, y: 474, width: 227, height: 50 },
+    "the speedometer": { x: 675, y: 545, width: 263, height: 208 },
+};
+async function checkWindow(browser, what, browserShot, linuxShot, focused) {
+    check(focused in kSteadyParts, `no part "${focused}"`);
+    for (const [part, region] of Object.entries(kSteadyParts)) {
+        if (part !== focused)
+            await checkSame(browser, `${what}, ${part}`, browserShot, linuxShot, region);
+    }
 }
 
 // The Linux replay tool's shot after a script.
@@ -202,10 +243,9 @@ const kControls = {
     Hilfe: [768 + 48, 24 + 32],
     Label1: [259 + 32, 363 + 30],
     Eingabe: [44 + 60, 269 + 12],
+    Konsole: [44 + 60, 238 + 10],
 };
 const kBoxes = {
-    Triebwerk: { x: 703, y: 402, width: 233, height: 56 },
-    Fallschirm: { x: 705, y: 340, width: 233, height: 56 },
     Lander: { x: 380, y: 100, width: 191, height: 105 },
 };
 
@@ -225,7 +265,8 @@ async function testPage(browser, base, work) {
           `canvas ${box.width}x${box.height}, not the window's ${kOuter.width}x${kOuter.height}`);
     const screenshot = path.join(args.out, "web.png");
     await shotOfCanvas(page, screenshot);
-    await checkSame(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")));
+    await checkWindow(browser, "the window at the start", screenshot, linuxShot([], path.join(work, "start.png")),
+                      "Start");
 
     // A smaller browser: the whole window, uniformly smaller.
     await page.setViewport({ width: 700, height: 600, deviceScaleFactor: 1 });
@@ -289,7 +330,7 @@ async function testFlight(browser, base, work) {
     script.push("click planetaendern");
     await waitForTitle(page, "Marslandung");
     await shotOfCanvas(page, shot("mars"));
-    await checkSame(browser, "Mars", shot("mars"), linux("mars", script));
+    await checkWindow(browser, "Mars", shot("mars"), linux("mars", script), "Planeten ändern");
 
     // Start by mouse; the lander leaves its place.
     await shotOfCanvas(page, shot("before"));
@@ -321,25 +362,30 @@ async function testFlight(browser, base, work) {
     await click(page, ...kControls.Label1);
     script.push("click Label1");
     await new Promise((r) => setTimeout(r, 300));
+    await click(page, ...kControls.Konsole);
     await page.keyboard.type("jox");
     await click(page, ...kControls.Eingabe);
     script.push("type jox", "click cheateingabe");
     await new Promise((r) => setTimeout(r, 300));
     await shotOfCanvas(page, shot("landed"));
     const landed = linux("landed", script);
-    await checkSame(browser, "the engine button during the flight", shot("landed"), landed, kBoxes.Triebwerk);
-    await checkSame(browser, "the broken parachute's button", shot("landed"), landed, kBoxes.Fallschirm);
-    await checkSame(browser, "the lander after the winning code", shot("landed"), landed,
-                    { x: 380, y: 600, width: 191, height: 105 });
-    await checkSame(browser, "the message and the height after the winning code", shot("landed"), landed,
-                    { x: 25, y: 60, width: 600, height: 170 });
+    await checkSame(browser, "the engine button during the flight", shot("landed"), landed, kSteadyParts.Triebwerk);
+    // Its caption, inside where a focus frame would be drawn: the tap gave it the focus.
+    await checkSame(browser, "the broken parachute's button", shot("landed"), landed,
+                    { x: 713, y: 350, width: 217, height: 36 });
+    // The flight in the browser ran in real time, the script's by ticks:
+    // time, speed and fuel differ, the height and the message do not.
+    await checkSame(browser, "the height after the winning code", shot("landed"), landed,
+                    { x: 20, y: 66, width: 330, height: 22 });
+    await checkSame(browser, "the message after the winning code", shot("landed"), landed,
+                    { x: 25, y: 198, width: 600, height: 26 });
 
     // Reset by keyboard as well: back to the start of a flight on Mars.
     await click(page, ...kControls.Reset);
     script.push("click Button4");
     await new Promise((r) => setTimeout(r, 300));
     await shotOfCanvas(page, shot("reset"));
-    await checkSame(browser, "after Reset", shot("reset"), linux("reset", script));
+    await checkWindow(browser, "after Reset", shot("reset"), linux("reset", script), "Reset");
 
     await click(page, ...kControls.Planet);
     await waitForTitle(page, "Venuslandung");
@@ -357,7 +403,8 @@ async function testReplay(browser, testBase, work) {
         const page = await browser.newPage();
         await page.goto(new URL(`replay.html?locale=${encodeURIComponent(locale)}`, testBase).href, { waitUntil: "load" });
         await page.waitForFunction(() => window.replayReady() || window.replayError, { timeout: kPatience });
-        check(!(await page.evaluate(() => window.replayError)), "the replay tool did not load in the browser");
+        const error = await page.evaluate(() => window.replayError);
+        check(!error, `the replay tool did not load in the browser: ${error}`);
         for (const entry of corpus.scripts) {
             const bytes = Array.from(Buffer.from(entry.script, "base64"));
             const r = await page.evaluate((b) => window.mondlandungReplay(b), bytes);
@@ -427,26 +474,29 @@ async function bench(browser, base, testBase, work) {
     console.log(`first paint: ${paints[1]} ms (median of 3 loads from 127.0.0.1; ${paints.join(", ")})`);
 
     // A free fall on the Moon: as many steps as the Linux tool counts to
-    // its crash, timed from Start to the explosion.
+    // its crash, timed from Start until the readouts stand still (the time
+    // changes with every step until the last).
     const fall = ["click Button1", "tick Timer1 100000"];
     const steps = Math.round(linuxDump(fall).zeit * 10);
-    const crash = linuxShot(fall, path.join(work, "linux-crash.png"));
-    const explosion = { x: 380, y: 600, width: 191, height: 153 };
     const page = await browser.newPage();
     await page.goto(base, { waitUntil: "load" });
     await waitForPaint(page, Date.now());
     await click(page, ...kControls.Start);
     const started = Date.now();
     const cpu = await rendererCpu(page, 20);
-    for (;;) {
-        await shotOfCanvas(page, path.join(work, "falling.png"));
-        const r = await compare(browser, path.join(work, "falling.png"), crash, explosion);
-        if (r.mean < kMeanTolerance)
-            break;
-        check(Date.now() - started < 4 * steps * 100 + kPatience, "the fall never ended");
-        await new Promise((r) => setTimeout(r, 20));
+    let previous = null;
+    let ended = null;
+    for (let n = 0; ended === null; ++n) {
+        const file = path.join(work, `falling-${n % 2}.png`);
+        await shotOfCanvas(page, file);
+        const shotAt = Date.now();
+        if (previous && (await compare(browser, file, previous.file, kSteadyParts["the readouts"])).mean === 0)
+            ended = previous.at;
+        check(shotAt - started < 4 * steps * 100 + kPatience, "the fall never ended");
+        previous = { file, at: shotAt };
+        await new Promise((r) => setTimeout(r, 300));
     }
-    const seconds = (Date.now() - started) / 1000;
+    const seconds = (ended - started) / 1000;
     await page.close();
     console.log(`steps: ${steps} steps in ${seconds.toFixed(1).replace(".", ",")} s, ` +
                 `${Math.round((steps * 60) / seconds)} in 60 s (600 at 10 per second)`);

@@ -1,9 +1,8 @@
 #include "FlightLog.h"
 
+#include "game/DecimalDigits.h"
 #include "game/FlightConstants.h"
 #include "game/Unit1.h"
-
-#include <charconv>
 
 namespace {
 
@@ -11,8 +10,8 @@ namespace {
 QByteArray exact(double v)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return QByteArray(buf, int(res.ptr - buf));
+    const char *end = DecimalDigits::shortest(buf, buf + sizeof buf, v);
+    return QByteArray(buf, int(end - buf));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // mondlandung-replay in the browser: the page calls replay(script) and gets
 // back the exit status and the bytes the tool would write to standard
 // output and standard error. Each script plays against a window of its own,
-// as each run of the tool does.
+// as each run of the tool does. The page hears "replayready" on its window
+// once scripts can be played.
 
 #include "Replay.h"
 
@@ -61,5 +62,9 @@ int main(int argc, char *argv[])
     // Shots are the same picture as the tool's: no font DPI of the page's.
     qputenv("QT_FONT_DPI", "96");
     static QApplication app(argc, argv);
+    // Scripts can be played from now on: the page waits for this event,
+    // not for the module alone, which stands before main() has run.
+    emscripten::val::global("window").call<bool>("dispatchEvent",
+                                                 emscripten::val::global("Event").new_(std::string("replayready")));
     return app.exec();
 }

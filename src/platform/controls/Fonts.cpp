@@ -1,5 +1,6 @@
 #include "platform/controls/Fonts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
@@ -85,6 +86,19 @@ QString firstInstalledFamily(const QStringList &candidates)
             return candidate;
     }
     return QFont().defaultFamily();
+}
+
+QString addFontFiles(const QStringList &files)
+{
+    QString family;
+    for (const QString &file : files) {
+        if (!QFile::exists(file))
+            continue;
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(file));
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+    }
+    return family;
 }
 
 QString tahomaFamily()

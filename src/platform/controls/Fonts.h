@@ -16,8 +16,13 @@ QString tahomaFamily();
 // Windows asks its own font list for Tahoma or the closest face it has
 // (Fonts_win.cpp); Linux loads Wine's metric-compatible Tahoma from
 // Debian's fonts-wine, or else takes Liberation Sans or DejaVu Sans
-// (Fonts_posix.cpp).
+// (Fonts_posix.cpp); in the browser the program carries Wine's Tahoma
+// itself (Fonts_wasm.cpp).
 QString resolveTahomaFamily();
+
+// Adds those of these font files that are there to the program's fonts;
+// the family of the first that loads, or empty when none does.
+QString addFontFiles(const QStringList &files);
 
 // The first of these families that is installed, else the toolkit's default.
 QString firstInstalledFamily(const QStringList &candidates);

@@ -1,5 +1,7 @@
 #include "platform/controls/TApplication.h"
 
+#include "platform/system/Translations.h"
+
 #include <QString>
 
 #include <emscripten/val.h>
@@ -31,6 +33,7 @@ TApplication::~TApplication()
 bool TApplication::Initialize()
 {
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    Translations::installGerman(*m_app);
     return true;
 }
 

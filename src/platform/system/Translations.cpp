@@ -1,7 +1,6 @@
 #include "platform/system/Translations.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -13,7 +12,7 @@ bool installGerman(QCoreApplication &app)
     // it translates can be asked for.
     auto *translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                          QStringLiteral("_"), catalogueFolder())) {
         delete translator;
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QCoreApplication;
 
 namespace Translations {
@@ -9,5 +11,9 @@ namespace Translations {
 // Qt's own German catalogue, when the system has it installed.
 // Returns whether the catalogue was loaded.
 bool installGerman(QCoreApplication &app);
+
+// The folder of Qt's catalogues: the system's Qt (Translations_system.cpp),
+// or in the browser the program's own resources (Translations_resource.cpp).
+QString catalogueFolder();
 
 } // namespace Translations

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -36,7 +35,7 @@ private slots:
 
 void TestTranslations::initTestCase()
 {
-    const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm");
+    const QString catalogue = Translations::catalogueFolder() + QStringLiteral("/qtbase_de.qm");
     if (!QFile::exists(catalogue))
         QSKIP("Qt's German texts (qt6-translations-l10n) are not installed");
 }
