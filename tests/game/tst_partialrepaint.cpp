@@ -195,8 +195,18 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
         form.Timer1->tick();
         if (i == 60)
             form.Button2->click(); // the flame goes, the craft falls faster
-        if (i % 25 == 0)
-            QCOMPARE(withoutFuelBar(form, shown(form)), withoutFuelBar(form, complete(form)));
+        if (i % 25 == 0) {
+            // The flight's own timer runs too: where it ticks between the
+            // two pictures, they show two states, and are taken again.
+            QImage onScreen, afresh;
+            double at = 0;
+            do {
+                at = form.zeit;
+                onScreen = withoutFuelBar(form, shown(form));
+                afresh = withoutFuelBar(form, complete(form));
+            } while (form.zeit != at);
+            QCOMPARE(onScreen, afresh);
+        }
     }
 }
 
