@@ -196,15 +196,13 @@ void TestPartialRepaint::windowDuringAFlightMatchesACompleteRepaint()
         if (i == 60)
             form.Button2->click(); // the flame goes, the craft falls faster
         if (i % 25 == 0) {
-            // The flight's own timer runs too: where it ticks between the
-            // two pictures, they show two states, and are taken again.
-            QImage onScreen, afresh;
-            double at = 0;
-            do {
-                at = form.zeit;
-                onScreen = withoutFuelBar(form, shown(form));
-                afresh = withoutFuelBar(form, complete(form));
-            } while (form.zeit != at);
+            // The flight's own timer runs too: a tick between the two
+            // pictures would make them show two states. It rests meanwhile.
+            const bool flying = form.Timer1->Enabled();
+            form.Timer1->setEnabled(false);
+            const QImage onScreen = withoutFuelBar(form, shown(form));
+            const QImage afresh = withoutFuelBar(form, complete(form));
+            form.Timer1->setEnabled(flying);
             QCOMPARE(onScreen, afresh);
         }
     }
