@@ -84,20 +84,26 @@ for scale in 1 2; do
     row "  the same after visiting Mars, Venus, Moon" "" "" "+ $(three "$@")" "–" "–"
 done
 
+# Starts the flight (on $dg, into $out_g, pid $pg) and the minimal program
+# (on $dm, into $out_m, pid $pm) in MODE for SECONDS, in run I; which one
+# starts first alternates from run to run.
+start_pair() {
+    if [ $(($1 % 2)) -eq 1 ]; then
+        DISPLAY=$dg "$flight" "$2" "$3" > "$out_g" & pg=$!
+        DISPLAY=$dm "$minimal" "$2" "$3" > "$out_m" & pm=$!
+    else
+        DISPLAY=$dm "$minimal" "$2" "$3" > "$out_m" & pm=$!
+        DISPLAY=$dg "$flight" "$2" "$3" > "$out_g" & pg=$!
+    fi
+}
+
 echo "== a paced Moon flight of $seconds s beside the ticking minimal program, $repeats times"
 cpu_ratios="" proc_ratios="" x_ratios="" game_step="" min_step="" steps="" intervals="" slack=""
 for i in $(seq "$repeats"); do
     start_x; xg=$xpid; dg=$xdisplay
     start_x; xm=$xpid; dm=$xdisplay
     out_g=$work/flight.$i out_m=$work/tick.$i
-    # Alternating which one starts first.
-    if [ $((i % 2)) -eq 1 ]; then
-        DISPLAY=$dg "$flight" pace "$seconds" > "$out_g" & pg=$!
-        DISPLAY=$dm "$minimal" pace "$seconds" > "$out_m" & pm=$!
-    else
-        DISPLAY=$dm "$minimal" pace "$seconds" > "$out_m" & pm=$!
-        DISPLAY=$dg "$flight" pace "$seconds" > "$out_g" & pg=$!
-    fi
+    start_pair "$i" pace "$seconds"
     wait_for "$out_g" started; wait_for "$out_m" started
     # The X servers outlive the programs and are read here, over the
     # middle of the flight (at least a second of it); each program reports
@@ -147,13 +153,7 @@ for i in $(seq "$repeats"); do
     start_x; xg=$xpid; dg=$xdisplay
     start_x; xm=$xpid; dm=$xdisplay
     out_g=$work/storm.$i out_m=$work/storm.min.$i
-    if [ $((i % 2)) -eq 1 ]; then
-        DISPLAY=$dg "$flight" storm "$storm_seconds" > "$out_g" & pg=$!
-        DISPLAY=$dm "$minimal" storm "$storm_seconds" > "$out_m" & pm=$!
-    else
-        DISPLAY=$dm "$minimal" storm "$storm_seconds" > "$out_m" & pm=$!
-        DISPLAY=$dg "$flight" storm "$storm_seconds" > "$out_g" & pg=$!
-    fi
+    start_pair "$i" storm "$storm_seconds"
     wait "$pg" "$pm"
     stop_x "$xg"; stop_x "$xm"
     gs=$(value "$out_g" game_steps) ms=$(value "$out_m" ticks)
