@@ -6,7 +6,8 @@
 //       steps at the real 100 ms pace for SECONDS, beside a bare precise
 //       100 ms timer; reports the steps and the largest intervals of both,
 //       and what the step itself allocates (before Qt repaints), and the
-//       CPU and wall time of the flight (cpu_ms, wall_ms).
+//       CPU and wall time of the flight (cpu_ms, wall_ms), and how many
+//       sizes the window was given meanwhile (resizes).
 //       Under callgrind, only the flight itself is counted.
 //   mondlandung-bench-flight storm SECONDS
 //       the same paced flight while the window is enlarged from outside
@@ -18,6 +19,7 @@
 
 #include "AllocationCount.h"
 #include "ProbeReport.h"
+#include "ResizeCount.h"
 #include "ResizeStorm.h"
 
 #include "game/Unit1.h"
@@ -103,6 +105,8 @@ int pace(TForm1 *form, int seconds, ResizeStorm *storm = nullptr)
     CALLGRIND_DUMP_STATS_AT("settling");
     const long long t0 = ProbeReport::nowNs();
     const long long cpu0 = ProbeReport::processCpuNs();
+    ResizeCount resizes;
+    resizes.watch(form);
     form->Button1Click(form);
     form->Button2Click(form);
     bareTimer.start(100);
@@ -132,6 +136,7 @@ int pace(TForm1 *form, int seconds, ResizeStorm *storm = nullptr)
     report("game", steps);
     report("bare", bare);
     ProbeReport::put("still_flying", flying);
+    ProbeReport::put("resizes", resizes.count());
     if (stepAllocations >= 0 && !steps.empty())
         ProbeReport::put("step_allocations", double(stepAllocations) / double(steps.size()));
     if (storm)

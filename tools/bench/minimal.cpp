@@ -14,13 +14,15 @@
 //       tick rewrites LABELS labels (1 unless given, more are added below
 //       the four when needed): how the floor grows with the number of
 //       controls that change at once; reports the CPU and wall time of
-//       the ticking (cpu_ms, wall_ms)
+//       the ticking (cpu_ms, wall_ms) and how many sizes the window was
+//       given meanwhile (resizes)
 //   mondlandung-bench-minimal storm SECONDS
 //       ticks as "pace" while the window is enlarged from outside
 //       (ResizeStorm); reports the ticks, the largest interval between
 //       them and how long each enlargement took to be painted
 
 #include "ProbeReport.h"
+#include "ResizeCount.h"
 #include "ResizeStorm.h"
 
 #include <QApplication>
@@ -138,6 +140,7 @@ int main(int argc, char *argv[])
             timer.start(100);
     }
     ResizeStorm storm(&window);
+    ResizeCount resizes;
     if (paced) {
         // As the game's flight probe: settled first, then counted.
         QTimer::singleShot(1500, Qt::PreciseTimer, [&] {
@@ -147,6 +150,7 @@ int main(int argc, char *argv[])
             const long long t0 = ProbeReport::nowNs();
             const long long cpu0 = ProbeReport::processCpuNs();
             timer.start(100);
+            resizes.watch(&window);
             if (stormy)
                 storm.start();
             QTimer::singleShot(paceSeconds * 1000 + 50, Qt::PreciseTimer, [&, t0, cpu0] {
@@ -161,6 +165,7 @@ int main(int argc, char *argv[])
                 }
                 std::printf("ticks=%d\n", ticks);
                 ProbeReport::put("largest_ms", largest);
+                ProbeReport::put("resizes", resizes.count());
                 if (stormy)
                     storm.report();
                 std::fflush(stdout);
