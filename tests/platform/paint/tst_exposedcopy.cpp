@@ -123,6 +123,9 @@ void TestExposedCopy::scaledPartsMatchTheScaledWhole_data()
     QTest::newRow("shrunk, reaching beyond the image") << QRect(-4, -3, 21, 13) << 1.0;
     QTest::newRow("wider and lower") << QRect(0, 0, 45, 17) << 1.0;
     QTest::newRow("pixel ratio 2") << QRect(1, 1, 37, 26) << 2.0;
+    QTest::newRow("as wide, higher") << QRect(2, 1, 30, 31) << 1.0;
+    QTest::newRow("as wide, lower") << QRect(5, 4, 30, 11) << 1.0;
+    QTest::newRow("as wide at pixel ratio 2, higher") << QRect(0, 0, 15, 16) << 2.0;
 }
 
 // A window being resized repaints the readouts over a picture drawn
@@ -159,6 +162,13 @@ void TestExposedCopy::scaledPartsMatchTheScaledWhole()
                 QCOMPARE(whole.pixel(at), blank);
                 continue;
             }
+            // The picture's pixel whose centre lies nearest, counted in
+            // whole numbers: the rows and columns it repeats or leaves out
+            // are the same however the copy is done.
+            const auto nearest = [](int at, int from, int to) { return ((2 * at + 1) * from) / (2 * to); };
+            const int dx = x - int(device.left()), dy = y - int(device.top());
+            QCOMPARE(whole.pixel(at), source.pixel(nearest(dx, source.width(), int(device.width())),
+                                                   nearest(dy, source.height(), int(device.height()))));
             // A pixel of the picture within a pixel of the place this
             // pixel's centre maps to.
             const double sx = (x + 0.5 - device.left()) * source.width() / device.width();
