@@ -45,9 +45,11 @@ for program in "$flight" "$minimal"; do
 done
 
 # The storm, and the paced flight around it: settled before, and on well
-# after it, so that each program is still running when its CPU is read.
+# after it, so that each program is still running when its CPU is read
+# (on weston the window is first found and moved, which takes longer).
 storm_seconds=5
-pace_seconds=$((storm_seconds + 8))
+pace_openbox=$((storm_seconds + 8))
+pace_weston=$((storm_seconds + 15))
 # The targets.
 cpu_target=25
 lost_margin=1
@@ -107,17 +109,18 @@ start_weston() { # wayland|xwayland
 }
 start_desktop() { if [ "$1" = openbox ]; then start_openbox; else start_weston "$1"; fi; }
 
-# Where a window stands on weston's output, as WxH+X+Y (X and Y counted
-# from cursor_band), frame included: what differs from the white
-# background. The pointer, which weston draws itself, is parked in the
-# corner that is left out.
+# Where a window stands on weston's output, as WxH+X+Y, frame included:
+# what differs from the white background, counted on a white border of a
+# pixel (ImageMagick finds the box by the colour of the corners). The
+# pointer, which weston draws itself (at first in the top-left corner), is
+# parked there, and that band is left out.
 cursor_band=32
 weston_box() { # XDISPLAY
     DISPLAY=$1 xdotool mousemove 0 0
     sleep 0.2
     DISPLAY=$1 xwd -root -silent | convert xwd:- -crop \
         "$((weston_size - cursor_band))x$((weston_size - cursor_band))+$cursor_band+$cursor_band" +repage \
-        -fuzz 2% -format '%@' info:
+        -fuzz 2% -fill black +opaque white -bordercolor white -border 1 -format '%@' info:
 }
 # Sets bw, bh, bx and by from weston_box, once a window is there (weston
 # shows a new window on its next frame, which under load comes late).
@@ -130,7 +133,7 @@ read_box() { # XDISPLAY
         [ "$n" -lt 100 ] || { echo "wm_storm.sh: no window on weston" >&2; exit 1; }
         sleep 0.1
     done
-    bw=$1 bh=$2 bx=$((cursor_band + $3)) by=$((cursor_band + $4))
+    bw=$1 bh=$2 bx=$((cursor_band + $3 - 1)) by=$((cursor_band + $4 - 1))
 }
 # The window of PID on the desktop, in the form its storm takes: the X
 # window under openbox; on weston "PX PY W H", the point the resize
@@ -205,6 +208,7 @@ storm_on() { # DESKTOP
     esac
     echo "== a resize storm of $storm_seconds s $name ($how, new sizes), game beside the minimal program, $repeats times"
     available "$desktop" || return 0
+    if [ "$desktop" = openbox ]; then pace_seconds=$pace_openbox; else pace_seconds=$pace_weston; fi
     g_cpu="" m_cpu="" g_off="" g_per="" m_per="" g_lost="" m_lost="" b_lost="" g_sizes="" g_got="" m_got=""
     due=$((pace_seconds * 10))
     for i in $(seq "$repeats"); do
