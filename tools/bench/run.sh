@@ -13,9 +13,10 @@
 # server's share of each can be told apart. A resize storm (the window
 # enlarged from outside every 400 ms, as by a border drag) runs over both
 # programs at once for at most 20 s per repeat; and a storm of new sizes
-# under openbox (tools/bench/wm_storm.sh), 13 s per repeat. Takes about
-# (REPEATS + 1) × SECONDS + REPEATS × 35 s + 3 minutes. Needs Xvfb,
-# valgrind, openbox and xdotool (scripts/deps.sh test).
+# under openbox, on weston and on its XWayland (tools/bench/wm_storm.sh),
+# 13 s and twice 20 s per repeat. Takes about (REPEATS + 1) × SECONDS +
+# REPEATS × 100 s + 3 minutes. Needs Xvfb, valgrind, openbox and xdotool,
+# for weston also weston, Xwayland and qt6-wayland (scripts/deps.sh test).
 set -eu
 
 build=$(cd "${1:?usage: tools/bench/run.sh BUILD_DIR [SECONDS] [REPEATS]}" && pwd)

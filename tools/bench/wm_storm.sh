@@ -238,6 +238,12 @@ storm_on() { # DESKTOP
         got_g=$(calc "0$(value "$out_g" resizes)" 0) got_m=$(calc "0$(value "$out_m" resizes)" 0)
         gl=$((due - $(value "$out_g" game_steps))) bl=$((due - $(value "$out_g" bare_steps)))
         ml=$((due - $(value "$out_m" ticks)))
+        # A storm that never reached a window (weston's binding missed it)
+        # measured nothing.
+        if [ "$got_g" -eq 0 ] || [ "$got_m" -eq 0 ]; then
+            echo "   run $i: the storm did not reach a window (sizes received: game $got_g, minimal $got_m), left out"
+            continue
+        fi
         if [ "$gc" != n/a ] && [ "$mc" != n/a ] && [ "$gmc" != n/a ]; then
             g_cpu="$g_cpu $gc" m_cpu="$m_cpu $mc" g_off="$g_off $(calc "$gc - $gmc" 1)"
             # CPU per size sent, in ms: comparable between runs that sent more or fewer.
@@ -263,6 +269,7 @@ storm_on() { # DESKTOP
     else
         row "CPU in a ${storm_seconds} s storm $name, % of a core" "n/a" "" "" "< $cpu_target %" "–"
     fi
+    [ -n "$g_lost" ] || return 0
     set -- $(spread $m_lost); ml_max=$3
     set -- $(spread $g_lost)
     row "  steps lost in that flight ($due due)" "$2" "$(spread $m_lost | cut -d' ' -f2)" \

@@ -111,31 +111,15 @@ bool scaleOpaqueRows(QPainter &painter, const QRegion &exposed, const QImage &pi
     std::vector<int> column(size_t(box.width()));
     for (int x = 0; x < box.width(); ++x)
         column[size_t(x)] = sourceOf(x, w, box.width());
-    // At the picture's own width each row is the picture's row as it stands.
-    const bool sameWidth = box.width() == w;
     const QRect reachable = image.rect().translated(-rows.offset);
     for (const QRect &r : exposed) {
         const QRect area = QRect(r.topLeft() * scale, r.size() * scale) & box & reachable;
-        const qsizetype bytes = qsizetype(area.width()) * 4;
-        int previousSource = -1;
-        const quint32 *previous = nullptr;
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            const int source = sourceOf(y - box.top(), h, box.height());
-            auto *to = reinterpret_cast<quint32 *>(rowOf(image, y + rows.offset.y())) + rows.offset.x()
-                       + area.left();
-            const auto *from = reinterpret_cast<const quint32 *>(picture.constScanLine(source));
-            // Enlarged, rows repeat: the row just scaled is copied again.
-            if (source == previousSource) {
-                std::memcpy(to, previous, size_t(bytes));
-            } else if (sameWidth) {
-                std::memcpy(to, from + (area.left() - box.left()), size_t(bytes));
-            } else {
-                const int *columns = column.data() + (area.left() - box.left());
-                for (int x = 0; x < area.width(); ++x)
-                    to[x] = from[columns[x]];
-            }
-            previousSource = source;
-            previous = to;
+            const auto *from = reinterpret_cast<const quint32 *>(
+                picture.constScanLine(sourceOf(y - box.top(), h, box.height())));
+            auto *to = reinterpret_cast<quint32 *>(rowOf(image, y + rows.offset.y())) + rows.offset.x();
+            for (int x = area.left(); x <= area.right(); ++x)
+                to[x] = from[column[size_t(x - box.left())]];
         }
     }
     return true;
