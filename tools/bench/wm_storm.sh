@@ -84,12 +84,16 @@ start_openbox() {
 # weston's output: room for the largest size of the storm beside the
 # window's place, on a plain white background where the window is found.
 weston_size=2000
+westons=0
 # weston (X11 backend) with XWayland on an X server of its own; sets xpid
 # and xdisplay (weston's input), wmpid and penv: natively on weston for
 # "wayland", on its XWayland for "xwayland".
 start_weston() { # wayland|xwayland
     start_x
-    socket=wl-storm-${xdisplay#:}
+    # A name of its own each time: an X display number comes round again,
+    # and the log of an earlier weston would name its XWayland.
+    westons=$((westons + 1))
+    socket=wl-storm-$westons
     config=$work/weston.$socket.ini log=$work/weston.$socket.log
     printf '[core]\nxwayland=true\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xffffffff\n' > "$config"
     DISPLAY=$xdisplay weston --backend=x11-backend.so --socket="$socket" --use-pixman \
