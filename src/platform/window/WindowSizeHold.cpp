@@ -122,10 +122,11 @@ QMargins WindowSizeHold::frameOf(const QWidget *window) const
     if (X11Window::available() && id) {
         // Before the window is mapped only a frame published in advance
         // is known; the window manager has not put it in its frame yet.
-        auto drawn = window->isVisible() ? X11Window::drawnFrame(id) : X11Window::publishedFrame(id);
+        const X11Window::Look seen = X11Window::look(id);
+        auto drawn = window->isVisible() ? seen.drawnFrame : seen.publishedFrame;
         if (!drawn && !window->isVisible())
             drawn = m_frameAhead;
-        if (!drawn && X11Window::frameless(id))
+        if (!drawn && seen.frameless)
             drawn = QMargins(); // nobody will frame it: mapped at the outer size
         return drawn ? *drawn / window->devicePixelRatioF() : m_designFrame;
     }
@@ -156,18 +157,19 @@ void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
     // Until the window manager publishes the frame it told in advance, that
     // one: the frame window it is still building says less (fluxbox adds
     // its bottom handle last).
-    std::optional<QMargins> frame = X11Window::publishedFrame(id);
-    if (!frame && m_frameAhead && !X11Window::frameless(id))
+    const X11Window::Look seen = X11Window::look(id);
+    std::optional<QMargins> frame = seen.publishedFrame;
+    if (!frame && m_frameAhead && !seen.frameless)
         frame = m_frameAhead;
-    const QSize want = inside(times(outer, ratio), frame ? *frame : X11Window::drawnFrame(id).value_or(m_designFrame * ratio));
-    const QSize have = X11Window::confirmedSize(id);
+    const QSize want = inside(times(outer, ratio), frame ? *frame : seen.drawnFrame.value_or(m_designFrame * ratio));
+    const QSize have = seen.confirmedSize;
     if (have == want) {
         forgetRequests();
         return;
     }
     // The desktop's drag decides while it lasts; the size is asked for
     // from where the drag leaves the window, which keeps its top-left.
-    if (X11Window::pointerHeld(id)) {
+    if (seen.pointerHeld) {
         m_unconfirmed.start(kHeldPollMs);
         return;
     }

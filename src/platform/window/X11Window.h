@@ -17,22 +17,33 @@ namespace X11Window {
 
 bool available();
 
-// The frame the window manager draws around WINDOW: its published frame
-// extents, or where it publishes none, the offsets inside the frame window
-// it put the window in, less a shadow of known width. Empty when the frame
-// window may hold an invisible shadow, so that the drawn frame cannot be
-// told. No frame at all while no window manager runs on WINDOW's screen.
-std::optional<QMargins> drawnFrame(WId window);
+// One look at WINDOW: what the X server and the window manager say of it,
+// asked together and answered together, so that a look waits for the
+// server once per round of questions that depend on each other's answers
+// (usually two) rather than once per question.
+struct Look
+{
+    // The frame the window manager draws around the window: its published
+    // frame extents, or where it publishes none, the offsets inside the
+    // frame window it put the window in, less a shadow of known width.
+    // Empty when the frame window may hold an invisible shadow, so that the
+    // drawn frame cannot be told. No frame at all while no window manager
+    // runs on the window's screen.
+    std::optional<QMargins> drawnFrame;
+    // The frame extents the running window manager has published.
+    std::optional<QMargins> publishedFrame;
+    // No window manager runs on the window's screen, so that nobody will
+    // draw a frame around it.
+    bool frameless = false;
+    // The size the X server has for the window.
+    QSize confirmedSize;
+    // A mouse button is held down on the window's screen: while the window
+    // manager moves or resizes a window by the pointer, it answers a request
+    // for a new size by its own rules for the drag (mutter moves the window).
+    bool pointerHeld = false;
+};
 
-// The frame extents the running window manager has published for WINDOW.
-std::optional<QMargins> publishedFrame(WId window);
-
-// Whether no window manager runs on WINDOW's screen, so that nobody will
-// draw a frame around it.
-bool frameless(WId window);
-
-// The size the X server has for WINDOW now.
-QSize confirmedSize(WId window);
+Look look(WId window);
 
 // Asks for a new size of WINDOW, keeping its position.
 void requestSize(WId window, const QSize &size);
@@ -43,11 +54,6 @@ std::optional<QMargins> frameInAdvance(WId window, int timeoutMs);
 
 // Whether a native event changes WINDOW's geometry, frame or state.
 bool changesWindow(const QByteArray &eventType, const void *message, WId window);
-
-// Whether a mouse button is held down on WINDOW's screen: while the window
-// manager moves or resizes a window by the pointer, it answers a request
-// for a new size by its own rules for the drag (mutter moves the window).
-bool pointerHeld(WId window);
 
 // Whether a native event tells that WINDOW has been destroyed.
 bool destroyed(const QByteArray &eventType, const void *message, WId window);

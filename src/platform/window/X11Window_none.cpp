@@ -6,14 +6,10 @@
 namespace X11Window {
 
 bool available() { return false; }
-std::optional<QMargins> drawnFrame(WId) { return std::nullopt; }
-std::optional<QMargins> publishedFrame(WId) { return std::nullopt; }
-bool frameless(WId) { return false; }
-QSize confirmedSize(WId) { return {}; }
+Look look(WId) { return {}; }
 void requestSize(WId, const QSize &) {}
 std::optional<QMargins> frameInAdvance(WId, int) { return std::nullopt; }
 bool changesWindow(const QByteArray &, const void *, WId) { return false; }
-bool pointerHeld(WId) { return false; }
 bool destroyed(const QByteArray &, const void *, WId) { return false; }
 
 } // namespace X11Window

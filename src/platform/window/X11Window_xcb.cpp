@@ -51,22 +51,40 @@ const Atoms &atoms(xcb_connection_t *c)
     return a;
 }
 
+// The root of the first screen: where nearly every window lies, so that
+// a look asks of it at once and asks again only for a window elsewhere.
+xcb_window_t firstRoot(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
 // The root of the screen WINDOW lies on: a display may have several
 // screens, each with a root and a window manager of its own.
 xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
 {
     auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    return tree ? tree->root : xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    return tree ? tree->root : firstRoot(c);
 }
 
-std::optional<QMargins> published(xcb_connection_t *c, xcb_window_t w)
+// Each question to the server is asked (returning its cookie) apart from
+// reading its answer, so that a look can ask several before it waits.
+xcb_get_property_cookie_t askExtents(xcb_connection_t *c, xcb_window_t w)
 {
-    auto r = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, atoms(c).frameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    return xcb_get_property(c, 0, w, atoms(c).frameExtents, XCB_ATOM_CARDINAL, 0, 4);
+}
+
+std::optional<QMargins> extents(xcb_connection_t *c, xcb_get_property_cookie_t asked)
+{
+    auto r = reply(xcb_get_property_reply(c, asked, nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 16)
         return std::nullopt;
     const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+}
+
+std::optional<QMargins> published(xcb_connection_t *c, xcb_window_t w)
+{
+    return extents(c, askExtents(c, w));
 }
 
 bool wmSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t what)
@@ -83,10 +101,14 @@ bool wmSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t what)
 // The window that a window manager keeps to show that it runs: named on
 // the root and naming itself. A manager that died leaves the root's
 // property behind, naming a window that is gone.
-xcb_window_t wmCheckWindow(xcb_connection_t *c, xcb_window_t of)
+xcb_get_property_cookie_t askWmCheck(xcb_connection_t *c, xcb_window_t of)
 {
-    auto r = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, of, atoms(c).supportingWmCheck, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return xcb_get_property(c, 0, of, atoms(c).supportingWmCheck, XCB_ATOM_WINDOW, 0, 1);
+}
+
+xcb_window_t wmCheckWindow(xcb_connection_t *c, xcb_get_property_cookie_t asked)
+{
+    auto r = reply(xcb_get_property_reply(c, asked, nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
         return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t *>(xcb_get_property_value(r.get()));
@@ -94,13 +116,29 @@ xcb_window_t wmCheckWindow(xcb_connection_t *c, xcb_window_t of)
 
 xcb_window_t runningWm(xcb_connection_t *c, xcb_window_t root)
 {
-    const xcb_window_t check = wmCheckWindow(c, root);
-    return check != XCB_WINDOW_NONE && wmCheckWindow(c, check) == check ? check : xcb_window_t(XCB_WINDOW_NONE);
+    const xcb_window_t check = wmCheckWindow(c, askWmCheck(c, root));
+    return check != XCB_WINDOW_NONE && wmCheckWindow(c, askWmCheck(c, check)) == check
+        ? check
+        : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 bool wmRunning(xcb_connection_t *c, xcb_window_t root)
 {
     return runningWm(c, root) != XCB_WINDOW_NONE;
+}
+
+xcb_get_property_cookie_t askWmName(xcb_connection_t *c, xcb_window_t wm)
+{
+    return xcb_get_property(c, 0, wm, atoms(c).wmName, atoms(c).utf8String, 0, 64);
+}
+
+QByteArray wmName(xcb_connection_t *c, xcb_get_property_cookie_t asked)
+{
+    auto r = reply(xcb_get_property_reply(c, asked, nullptr));
+    if (!r)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                      xcb_get_property_value_length(r.get()));
 }
 
 // weston's window manager publishes no frame extents and draws its frame
@@ -115,15 +153,92 @@ constexpr char kFluxboxWm[] = "Fluxbox";
 bool wmNamed(xcb_connection_t *c, xcb_window_t root, const char *name)
 {
     const xcb_window_t wm = runningWm(c, root);
-    if (wm == XCB_WINDOW_NONE)
-        return false;
-    auto r = reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, wm, atoms(c).wmName, atoms(c).utf8String, 0, 64), nullptr));
-    if (!r)
-        return false;
-    const QByteArray called(static_cast<const char *>(xcb_get_property_value(r.get())),
-                            xcb_get_property_value_length(r.get()));
-    return called == name;
+    return wm != XCB_WINDOW_NONE && wmName(c, askWmName(c, wm)) == name;
+}
+
+// What a look asks of a root: whether a window manager runs there and
+// whether a mouse button is held down on its screen.
+struct RootAsked
+{
+    xcb_window_t root;
+    xcb_get_property_cookie_t wmCheck;
+    xcb_query_pointer_cookie_t pointer;
+};
+
+RootAsked askRoot(xcb_connection_t *c, xcb_window_t root)
+{
+    return {root, askWmCheck(c, root), xcb_query_pointer(c, root)};
+}
+
+// The answers to questions that turned out to be asked of the wrong root.
+void discard(xcb_connection_t *c, const RootAsked &asked)
+{
+    xcb_discard_reply(c, asked.wmCheck.sequence);
+    xcb_discard_reply(c, asked.pointer.sequence);
+}
+
+bool buttonHeld(xcb_connection_t *c, xcb_query_pointer_cookie_t asked)
+{
+    auto r = reply(xcb_query_pointer_reply(c, asked, nullptr));
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    return r && (r->mask & buttons);
+}
+
+// The frame window a window manager put a window in: the window's
+// ancestor just below the root, its geometry and where the window lies
+// inside it. The window itself while it is in no frame.
+struct FrameWindow
+{
+    xcb_window_t window;
+    Reply<xcb_get_geometry_reply_t> geometry = reply<xcb_get_geometry_reply_t>(nullptr);
+    Reply<xcb_translate_coordinates_reply_t> offset = reply<xcb_translate_coordinates_reply_t>(nullptr);
+};
+
+// Climbs from W, whose own TREE is already answered: each step up asks for
+// the next parent, and for the geometry and offset of this one in case it
+// is the last, all at once.
+FrameWindow frameWindowOf(xcb_connection_t *c, xcb_window_t w, xcb_window_t root, Reply<xcb_query_tree_reply_t> tree)
+{
+    FrameWindow frame{w};
+    while (tree && tree->parent != root && tree->parent != XCB_WINDOW_NONE) {
+        frame.window = tree->parent;
+        const auto treeAsked = xcb_query_tree(c, frame.window);
+        const auto geometryAsked = xcb_get_geometry(c, frame.window);
+        const auto offsetAsked = xcb_translate_coordinates(c, w, frame.window, 0, 0);
+        tree = reply(xcb_query_tree_reply(c, treeAsked, nullptr));
+        frame.geometry = reply(xcb_get_geometry_reply(c, geometryAsked, nullptr));
+        frame.offset = reply(xcb_translate_coordinates_reply(c, offsetAsked, nullptr));
+    }
+    return frame;
+}
+
+// The frame drawn around the window W of geometry CLIENT by the frame
+// window FRAME; WM is whether a window manager runs, CALLED its name.
+std::optional<QMargins> drawnBy(const FrameWindow &frame, xcb_window_t w, const xcb_get_geometry_reply_t *client,
+                                bool wm, const QByteArray &called)
+{
+    if (frame.window == w) // not in a frame (yet): none without a window manager
+        return wm ? std::nullopt : std::optional<QMargins>(QMargins());
+    if (!frame.geometry || !client || !frame.offset)
+        return std::nullopt;
+    // Some window managers (fluxbox) draw the outer edge of their frame as
+    // the frame window's X border, outside its geometry.
+    const int border = frame.geometry->border_width;
+    const int left = frame.offset->dst_x, top = frame.offset->dst_y;
+    QMargins drawn(left + border, top + border, frame.geometry->width - client->width - left + border,
+                   frame.geometry->height - client->height - top + border);
+    // A frame with an alpha channel may draw a shadow around the visible
+    // frame, indistinguishable from it here, unless its width is known.
+    if (frame.geometry->depth == 32) {
+        if (!wm || called != kWestonWm)
+            return std::nullopt;
+        const QMargins shadow(kWestonShadow, kWestonShadow, kWestonShadow, kWestonShadow);
+        if (drawn.left() < shadow.left() || drawn.top() < shadow.top() || drawn.right() < shadow.right()
+            || drawn.bottom() < shadow.bottom())
+            return std::nullopt;
+        drawn -= shadow;
+    }
+    return drawn;
 }
 
 } // namespace
@@ -135,76 +250,46 @@ bool available()
     return connection() != nullptr;
 }
 
-std::optional<QMargins> drawnFrame(WId window)
+Look look(WId window)
 {
+    Look seen;
     xcb_connection_t *c = connection();
     if (!c)
-        return std::nullopt;
+        return seen;
     const auto w = xcb_window_t(window);
-    const xcb_window_t root = rootOf(c, w);
+    // First round: the window itself, and the root it most likely lies on.
+    const auto treeAsked = xcb_query_tree(c, w);
+    const auto extentsAsked = askExtents(c, w);
+    const auto sizeAsked = xcb_get_geometry(c, w);
+    RootAsked rootAsked = askRoot(c, firstRoot(c));
+    auto tree = reply(xcb_query_tree_reply(c, treeAsked, nullptr));
+    const xcb_window_t root = tree ? tree->root : rootAsked.root;
+    if (root != rootAsked.root) {
+        discard(c, rootAsked);
+        rootAsked = askRoot(c, root);
+    }
+    // Second round: whether the window manager named on the root runs and
+    // what it calls itself, asked beside the first step up to the frame.
+    const xcb_window_t check = wmCheckWindow(c, rootAsked.wmCheck);
+    const bool checkNamed = check != XCB_WINDOW_NONE;
+    const auto selfAsked = checkNamed ? askWmCheck(c, check) : xcb_get_property_cookie_t{};
+    const auto nameAsked = checkNamed ? askWmName(c, check) : xcb_get_property_cookie_t{};
+    const FrameWindow frame = frameWindowOf(c, w, root, std::move(tree));
+    const bool wm = checkNamed && wmCheckWindow(c, selfAsked) == check;
+    const QByteArray called = checkNamed ? wmName(c, nameAsked) : QByteArray();
+    const auto client = reply(xcb_get_geometry_reply(c, sizeAsked, nullptr));
+    const std::optional<QMargins> extentsSet = extents(c, extentsAsked);
+    seen.pointerHeld = buttonHeld(c, rootAsked.pointer);
+
     // A frame counts only while a window manager draws it: one that died
     // leaves its extents behind on a window it no longer frames.
-    const bool wm = wmRunning(c, root);
-    if (wm) {
-        if (auto frame = published(c, w))
-            return frame;
-    }
-    // The window manager's frame window is the ancestor just below the root.
-    xcb_window_t frame = w;
-    for (;;) {
-        auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
-        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    if (frame == w) // not in a frame (yet): none without a window manager
-        return wm ? std::nullopt : std::optional<QMargins>(QMargins());
-    auto frameGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
-    auto clientGeometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-    auto offset = reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, frame, 0, 0), nullptr));
-    if (!frameGeometry || !clientGeometry || !offset)
-        return std::nullopt;
-    // Some window managers (fluxbox) draw the outer edge of their frame as
-    // the frame window's X border, outside its geometry.
-    const int border = frameGeometry->border_width;
-    const int left = offset->dst_x, top = offset->dst_y;
-    QMargins drawn(left + border, top + border, frameGeometry->width - clientGeometry->width - left + border,
-                   frameGeometry->height - clientGeometry->height - top + border);
-    // A frame with an alpha channel may draw a shadow around the visible
-    // frame, indistinguishable from it here, unless its width is known.
-    if (frameGeometry->depth == 32) {
-        if (!wm || !wmNamed(c, root, kWestonWm))
-            return std::nullopt;
-        const QMargins shadow(kWestonShadow, kWestonShadow, kWestonShadow, kWestonShadow);
-        if (drawn.left() < shadow.left() || drawn.top() < shadow.top() || drawn.right() < shadow.right()
-            || drawn.bottom() < shadow.bottom())
-            return std::nullopt;
-        drawn -= shadow;
-    }
-    return drawn;
-}
-
-std::optional<QMargins> publishedFrame(WId window)
-{
-    xcb_connection_t *c = connection();
-    if (!c || !wmRunning(c, rootOf(c, xcb_window_t(window))))
-        return std::nullopt;
-    return published(c, xcb_window_t(window));
-}
-
-bool frameless(WId window)
-{
-    xcb_connection_t *c = connection();
-    return c && !wmRunning(c, rootOf(c, xcb_window_t(window)));
-}
-
-QSize confirmedSize(WId window)
-{
-    xcb_connection_t *c = connection();
-    if (!c)
-        return {};
-    auto g = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr));
-    return g ? QSize(g->width, g->height) : QSize();
+    seen.frameless = !wm;
+    if (wm)
+        seen.publishedFrame = extentsSet;
+    seen.drawnFrame = seen.publishedFrame ? seen.publishedFrame : drawnBy(frame, w, client.get(), wm, called);
+    if (client)
+        seen.confirmedSize = QSize(client->width, client->height);
+    return seen;
 }
 
 void requestSize(WId window, const QSize &size)
@@ -271,16 +356,6 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
     default:
         return false;
     }
-}
-
-bool pointerHeld(WId window)
-{
-    xcb_connection_t *c = connection();
-    if (!c)
-        return false;
-    auto r = reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, rootOf(c, xcb_window_t(window))), nullptr));
-    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
-    return r && (r->mask & buttons);
 }
 
 bool destroyed(const QByteArray &eventType, const void *message, WId window)
