@@ -351,34 +351,26 @@ class Shot:
 
     def __init__(self, game):
         crop, where = [], None
-        grab = os.environ.get("MONDLANDUNG_XGRAB")
         if getattr(game, "display", None) and game.display.composited:
             where = game.client()
             for _ in range(ROOT_SHOT_TRIES):
-                if grab:  # just the window's rectangle, in one request
-                    raw = subprocess.run([grab, *map(str, where)], capture_output=True, timeout=60, env=game.env)
-                else:
-                    raw = subprocess.run(["xwd", "-silent", "-root"], capture_output=True, timeout=60,
-                                         env=game.env)
-                if raw.returncode == 0:
+                xwd = subprocess.run(["xwd", "-silent", "-root"], capture_output=True, timeout=60, env=game.env)
+                if xwd.returncode == 0:
                     break
-            # Where the window was before and after the picture.
+            # Cut out where the window was before and after the picture.
             if where != game.client():
                 raise ShotFailed("the window moved or changed its size")
-            if not grab:
-                crop = ["-crop", "%dx%d%+d%+d" % (*where[2:], *where[:2]), "+repage"]
+            crop = ["-crop", "%dx%d%+d%+d" % (*where[2:], *where[:2]), "+repage"]
         else:
-            raw = subprocess.run(["xwd", "-silent", "-id", game.window], capture_output=True, timeout=60,
+            xwd = subprocess.run(["xwd", "-silent", "-id", game.window], capture_output=True, timeout=60,
                                  env=game.env)
-        if raw.returncode != 0:
+        if xwd.returncode != 0:
             # The server refuses to read a window that reaches off the screen,
             # and now and then the screen while a window changes its size.
-            raise ShotFailed(raw.stderr.decode(errors="replace").strip())
-        if grab and where:
-            data = raw.stdout
-        else:
-            data = subprocess.run(["convert", "xwd:-", *crop, "-depth", "8", "ppm:-"], input=raw.stdout,
-                                  capture_output=True, timeout=60, check=True).stdout
+            raise ShotFailed(xwd.stderr.decode(errors="replace").strip())
+        xwd = xwd.stdout
+        data = subprocess.run(["convert", "xwd:-", *crop, "-depth", "8", "ppm:-"], input=xwd,
+                              capture_output=True, timeout=60, check=True).stdout
         fields, pos = [], 0
         while len(fields) < 4:
             while data[pos:pos + 1].isspace():
