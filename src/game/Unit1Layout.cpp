@@ -12,13 +12,13 @@
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
 #include "platform/controls/Colors.h"
-#include "platform/controls/Fonts.h"
 #include "platform/controls/TButton.h"
 #include "platform/controls/TEdit.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TProgressBar.h"
 #include "platform/controls/TTimer.h"
+#include "platform/fonts/Fonts.h"
 #include "platform/window/WindowSizeHold.h"
 
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
 #include "platform/controls/Colors.h"
-#include "platform/controls/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QString>
 

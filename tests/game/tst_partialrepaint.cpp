@@ -6,12 +6,12 @@
 #include "instruments/InstrumentSetup.h"
 #include "instruments/TMeter.h"
 #include "instruments/TProgBar.h"
-#include "platform/controls/Fonts.h"
 #include "platform/controls/TButton.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TProgressBar.h"
 #include "platform/controls/TTimer.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QPaintEvent>
 #include <QPainter>

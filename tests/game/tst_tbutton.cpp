@@ -2,8 +2,8 @@
 // and a focus mark that stands out on every planet's sky.
 
 #include "game/Unit1.h"
-#include "platform/controls/Fonts.h"
 #include "platform/controls/TButton.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "game/ReadoutFormat.h"
-#include "platform/controls/Fonts.h"
 #include "platform/controls/TLabel.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include "platform/controls/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 namespace PictureChecks {
 

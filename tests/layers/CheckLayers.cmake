@@ -20,14 +20,15 @@ endif()
 list(JOIN widget_classes "|" widget_alternatives)
 
 set(violations "")
-# check(FOLDER REGEX WHAT): every include line under FOLDER matching REGEX
-# is a violation, told as WHAT.
+# check(FOLDER REGEX WHAT [EXCEPT ALLOWED]): every include line under FOLDER
+# matching REGEX, and not ALLOWED, is a violation, told as WHAT.
 function(check folder regex what)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "EXCEPT" "")
     file(GLOB_RECURSE files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
     foreach(file IN LISTS files)
         file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
         foreach(line IN LISTS lines)
-            if(line MATCHES "${regex}")
+            if(line MATCHES "${regex}" AND NOT (arg_EXCEPT AND line MATCHES "${arg_EXCEPT}"))
                 file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
                 list(APPEND violations "${shown}: ${what}: ${line}")
             endif()
@@ -39,7 +40,8 @@ endfunction()
 check(platform "[<\"](game|instruments)/" "die Plattform bindet Spiel oder Instrumente ein")
 check(instruments "[<\"]game/" "die Instrumente binden das Spiel ein")
 check(platform/paint "[<\"](QtWidgets/|(${widget_alternatives})[>\"])" "paint bindet Widgets ein")
-check(platform/paint "[<\"]platform/(controls|window|system)/" "paint bindet einen anderen Raum der Plattform ein")
+check(platform/paint "[<\"]platform/" "paint bindet einen anderen Raum der Plattform ein"
+      EXCEPT "[<\"]platform/paint/")
 
 if(violations)
     foreach(violation IN LISTS violations)

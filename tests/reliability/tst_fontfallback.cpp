@@ -5,11 +5,11 @@
 // (MONDLANDUNG_NO_WINE_FONTS=1), so the fallback is checked too.
 
 #include "game/Unit1.h"
-#include "platform/controls/Fonts.h"
 #include "platform/controls/TButton.h"
 #include "platform/controls/TEdit.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TTimer.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

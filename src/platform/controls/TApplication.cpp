@@ -1,12 +1,12 @@
 #include "platform/controls/TApplication.h"
 
 #include "platform/controls/TForm.h"
-#include "platform/system/AddressSpace.h"
-#include "platform/system/DisplayAnswer.h"
-#include "platform/system/DisplayProblems.h"
+#include "platform/startup/AddressSpace.h"
+#include "platform/startup/DisplayAnswer.h"
+#include "platform/startup/DisplayProblems.h"
+#include "platform/startup/Watchdog.h"
 #include "platform/system/SystemIo.h"
 #include "platform/system/Translations.h"
-#include "platform/system/Watchdog.h"
 
 #include <QByteArray>
 #include <QScreen>

@@ -9,7 +9,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "platform/controls/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <algorithm>
 

@@ -291,8 +291,6 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
     switch (event->response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY:
         return static_cast<const xcb_configure_notify_event_t *>(message)->window == xcb_window_t(window);
-    case XCB_REPARENT_NOTIFY: // into a frame, or back to the root when its window manager died
-        return static_cast<const xcb_reparent_notify_event_t *>(message)->window == xcb_window_t(window);
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = static_cast<const xcb_property_notify_event_t *>(message);
         xcb_connection_t *c = connection();

@@ -1,4 +1,4 @@
-#include "platform/controls/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "platform/paint/GlyphRunCache.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // work that takes longer than the display may take to answer, as on a
 // slow machine or under valgrind, while the display answers at once.
 
-#include "platform/system/DisplayProblems.h"
+#include "platform/startup/DisplayProblems.h"
 
 #include <QGenericPlugin>
 #include <QThread>

@@ -1,1 +1,2 @@
 #include "platform/controls/TLabel.h"
+#include "platform/startup/Watchdog.h"

@@ -1,4 +1,4 @@
-#include "platform/system/DesktopPlatform.h"
+#include "platform/startup/DesktopPlatform.h"
 
 namespace DesktopPlatform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/AddressSpace.h"
+#include "platform/startup/AddressSpace.h"
 
 #include <QThreadPool>
 

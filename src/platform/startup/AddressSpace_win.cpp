@@ -1,4 +1,4 @@
-#include "platform/system/AddressSpace.h"
+#include "platform/startup/AddressSpace.h"
 
 // Windows has no address-space limit of this kind, and its heap does not
 // reserve an area per thread.

@@ -1,4 +1,4 @@
-#include "platform/system/DisplayAnswer.h"
+#include "platform/startup/DisplayAnswer.h"
 
 // The Windows desktop is part of the system: there is no display server
 // that could take a connection and never answer.

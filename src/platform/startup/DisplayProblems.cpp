@@ -1,6 +1,6 @@
-#include "platform/system/DisplayProblems.h"
+#include "platform/startup/DisplayProblems.h"
 
-#include "platform/system/DesktopPlatform.h"
+#include "platform/startup/DesktopPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>

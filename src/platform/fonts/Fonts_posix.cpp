@@ -1,4 +1,4 @@
-#include "platform/controls/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 namespace Fonts {
 

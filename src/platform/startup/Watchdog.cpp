@@ -1,4 +1,4 @@
-#include "platform/system/Watchdog.h"
+#include "platform/startup/Watchdog.h"
 
 #include <chrono>
 #include <cstdio>

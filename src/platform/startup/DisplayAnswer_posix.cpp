@@ -1,4 +1,4 @@
-#include "platform/system/DisplayAnswer.h"
+#include "platform/startup/DisplayAnswer.h"
 
 #include <QByteArray>
 

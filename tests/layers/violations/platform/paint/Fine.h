@@ -1,0 +1,2 @@
+#include "platform/paint/SpriteCover.h"
+#include <QImage>
