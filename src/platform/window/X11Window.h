@@ -7,6 +7,7 @@
 #include <optional>
 
 class QByteArray;
+class QColor;
 
 // What the X server and the window manager say about a top-level window,
 // asked directly: Qt believes a size it has requested before the window
@@ -48,6 +49,13 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
 // manager moves or resizes a window by the pointer, it answers a request
 // for a new size by its own rules for the drag (mutter moves the window).
 bool pointerHeld(WId window);
+
+// Lets the X server fill WINDOW's newly exposed areas with COLOUR at
+// once: an enlarged window shows it rather than what lay beneath (the
+// desktop, another window, a compositor's black) until the program has
+// painted at the new size. Left to the server's default on a visual
+// without colour masks.
+void setBackground(WId window, const QColor &colour);
 
 // Whether a native event tells that WINDOW has been destroyed.
 bool destroyed(const QByteArray &eventType, const void *message, WId window);
