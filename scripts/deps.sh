@@ -17,7 +17,7 @@ set -eu
 
 build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core"
 run="libqt6widgets6 qt6-qpa-plugins qt6-wayland qt6-translations-l10n fonts-wine fonts-dejavu-core xdg-utils"
-test="xvfb xauth x11-apps x11-utils x11-xserver-utils wmctrl xdotool imagemagick openbox xfwm4 icewm metacity fluxbox mutter dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
+test="xvfb xauth x11-apps x11-utils x11-xserver-utils wmctrl xdotool imagemagick openbox xfwm4 icewm metacity fluxbox mutter picom dbus-daemon dbus-x11 weston xwayland valgrind desktop-file-utils appstream poppler-utils python3-minimal qt6-wayland at-spi2-core python3-pyatspi"
 package="build-essential dpkg-dev debhelper devscripts file lintian"
 windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 patch perl nsis zip xz-utils wine wine64 xvfb xauth xdotool imagemagick qt6-translations-l10n fonts-wine locales"
 web="emscripten patch perl chromium fonts-wine qt6-translations-l10n"

@@ -22,7 +22,12 @@ CASE is one of
     weston_frame    on weston's XWayland the frame weston draws has the outer size
     compositor_lost natively on Wayland, the compositor killed: the game ends
                     with one German line on stderr and a non-zero status
-WM is a window manager (openbox, mutter, ...) or "none" (the default).
+    frozen_enlarge  the window enlarged while the game is stopped (SIGSTOP):
+                    the area it gained shows the form's colour, never what
+                    lay beneath; going on, the game paints the same picture
+                    as before
+WM is a window manager (openbox, mutter, ...), a desktop with a compositor
+(picom: openbox with picom, xfwm4_compositor) or "none" (the default).
 Exits 77 (skipped) when a tool or the window manager is not installed.
 """
 
@@ -368,7 +373,70 @@ def case_compositor_lost(game_path, wm):
     print("compositor_lost passed: status %d, %r" % (status, lines[0]))
 
 
-CASES = {"compositor_lost": case_compositor_lost, "weston_frame": case_weston_frame, "monitor_move": case_monitor_move, "second_screen": case_second_screen, "wm_killed": case_wm_killed,
+# How far the window is enlarged while the game is stopped, on a screen so
+# tall that what a desktop centres on it (fluxbox's message about its
+# wallpaper) stays below the window.
+GAINED = (300, 200)
+TALL = (1600, 2600)
+
+
+def case_frozen_enlarge(game_path, wm):
+    """The window enlarged while the game cannot paint: the X server fills
+    the area gained with the form's colour at once, with or without a
+    compositor, so the player never sees the desktop, another window or a
+    compositor's black through it. Going on, the game comes back to its
+    size and paints just the picture it showed before."""
+    display, _ = start(wm, *TALL)
+    with display:
+        game = Game(display, game_path)
+        game.settle("at start", bound=BOUND)
+        game.x("xdotool", "windowmove", game.window, 100, 100)
+        before = painted_with_anchors(game, "before the stop")
+        width, height = before.width + GAINED[0], before.height + GAINED[1]
+        os.kill(game.proc.pid, signal.SIGSTOP)
+        try:
+            game.x("xdotool", "windowsize", game.window, width, height)
+            wait_until(lambda: "stopped, the window was not enlarged: %s" % (game.client(),),
+                       lambda: game.client()[2:] == (width, height))
+
+            def gained_filled():
+                try:
+                    shot = game.shot()
+                except xsession.ShotFailed:
+                    return None
+                if (shot.width, shot.height) != (width, height):
+                    return None
+                right = shot.share((xsession.FORM_COLOUR,), before.width, 0, width, height)
+                bottom = shot.share((xsession.FORM_COLOUR,), 0, before.height, width, height)
+                gained_filled.seen = "%.0f %% of the right strip and %.0f %% of the bottom strip" % (
+                    100 * right, 100 * bottom)
+                return shot if min(right, bottom) == 1.0 else None
+            gained_filled.seen = "no screenshot"
+            shot = wait_until(lambda: "stopped and enlarged, the form's colour fills only %s" % gained_filled.seen,
+                              gained_filled)
+            keep = os.environ.get("MONDLANDUNG_WM_SHOTS")
+            if keep:
+                shot.save(os.path.join(keep, "frozen-%s.ppm" % wm))
+        finally:
+            os.kill(game.proc.pid, signal.SIGCONT)
+        game.settle("going on after the stop", bound=BOUND)
+
+        def same_picture():
+            try:
+                shot = game.shot()
+            except xsession.ShotFailed:
+                return False
+            same_picture.differing = shot.differing(before, 0, 0, before.width, before.height) \
+                if (shot.width, shot.height) == (before.width, before.height) else "all"
+            return same_picture.differing == 0
+        same_picture.differing = "all"
+        wait_until(lambda: "going on, %s pixels differ from the picture before the stop" % same_picture.differing,
+                   same_picture)
+        game.close()
+    print("frozen_enlarge (%s) passed" % wm)
+
+
+CASES = {"frozen_enlarge": case_frozen_enlarge, "compositor_lost": case_compositor_lost, "weston_frame": case_weston_frame, "monitor_move": case_monitor_move, "second_screen": case_second_screen, "wm_killed": case_wm_killed,
          "destroyed": case_destroyed, "first_frame": case_first_frame, "edge_drag": case_edge_drag}
 
 

@@ -10,7 +10,10 @@ closing ends it with status 0. Every wait follows the window and its
 pixels, bounded only against a hang: how fast the game answers is the
 benchmark's to measure (tools/bench).
 
-    wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|icewm|metacity|fluxbox|mutter|weston
+    wm_window.py GAME WMCLOSE WMSTATE openbox|xfwm4|xfwm4_compositor|picom|icewm|metacity|fluxbox|mutter|weston
+
+picom is openbox with the picom compositor beside it. Where a compositor
+runs, the screenshots are what the screen shows (xsession.Shot).
 
 Exits 77 (skipped) when the window manager or a tool is not installed.
 MONDLANDUNG_WM_STARTS sets the number of starts (default 5);

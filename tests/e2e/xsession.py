@@ -2,6 +2,8 @@
 weston's XWayland on top) and the game's window on it, seen from outside
 as a player sees it: client area, published frame, pixels."""
 
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -16,6 +18,9 @@ PATIENCE = 60.0
 
 OUTER = (989, 833)
 DESIGN = (973, 795)
+# The form's own colour, which the X server fills an area the window
+# gained with until the game has painted there.
+FORM_COLOUR = (240, 240, 240)
 BUTTON_OUTLINE = (171, 171, 171)
 # The focused button's edge is the outer ring of its focus mark instead.
 FOCUS_OUTLINE = (10, 50, 110)
@@ -76,6 +81,9 @@ class Display:
         if not number:
             fail("Xvfb did not start")
         self.name = ":" + number
+        # Whether a compositor puts the windows on the screen: then the
+        # screen, not a window's own pixels, shows what the player sees.
+        self.composited = False
         self.env = dict(os.environ, DISPLAY=self.name, LC_ALL="C.UTF-8")
         for variable in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
             self.env.pop(variable, None)
@@ -130,15 +138,27 @@ def wait_for(ready, failure, bound=PATIENCE, pause=0.05):
 
 WM_COMMANDS = {"openbox": ["openbox", "--sm-disable"],
                "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
+               "xfwm4_compositor": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=on"],
                "icewm": ["icewm"],
                "metacity": ["dbus-run-session", "--", "metacity", "--sm-disable"],
                "fluxbox": ["fluxbox"],
                "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]}
 
 
+# Desktops of a window manager and a compositor of its own kind beside it:
+# the window manager's name, and the compositor's command (picom's
+# XRender backend draws on Xvfb, which has no OpenGL).
+COMPOSITORS = {"picom": ("openbox", ["picom", "--backend", "xrender", "--config", "/dev/null"])}
+# The desktops that composite, by the compositor they bring along or of
+# their own window manager.
+COMPOSITING = {"picom", "xfwm4_compositor", "metacity", "mutter"}
+
+
 def need_window_manager(name):
-    """Skips when the window manager NAME or a tool the checks use is missing."""
-    programs = [word for word in WM_COMMANDS[name] if not word.startswith("-")]
+    """Skips when the window manager NAME (or the desktop of that name:
+    a window manager and a compositor) or a tool the checks use is missing."""
+    wm, compositor = COMPOSITORS.get(name, (name, []))
+    programs = [word for word in WM_COMMANDS[wm] + compositor[:1] if not word.startswith("-")]
     need("Xvfb", "xprop", "xwininfo", "xdotool", "xwd", "convert", *programs)
 
 
@@ -151,10 +171,37 @@ def window_manager(name, width=1600, height=1200):
 
 
 def start_window_manager(display, name):
-    """Starts the window manager NAME on DISPLAY and waits for it; its process."""
-    wm = display.start(WM_COMMANDS[name], log=name + ".log")
-    display.wait_for_wm(name)
+    """Starts the window manager NAME (with its compositor, for a desktop
+    of COMPOSITORS) on DISPLAY and waits for it; its process."""
+    wm_name, compositor = COMPOSITORS.get(name, (name, None))
+    wm = display.start(WM_COMMANDS[wm_name], log=wm_name + ".log")
+    display.wait_for_wm(wm_name)
+    if compositor:
+        display.start(compositor, log=name + ".log")
+    if name in COMPOSITING:
+        wait_for(lambda: compositor_running(display), "%s: no compositor came up" % name)
+        display.composited = True
     return wm
+
+
+def compositor_running(display):
+    """Whether a compositor owns the screen's compositing selection
+    (_NET_WM_CM_S0), asked through Xlib."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.name.encode())
+    if not connection:
+        fail("cannot open display %s" % display.name)
+    try:
+        return x11.XGetSelectionOwner(connection, x11.XInternAtom(connection, b"_NET_WM_CM_S0", 0)) != 0
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def weston(width=1800, height=1400):
@@ -293,18 +340,37 @@ class ShotFailed(Exception):
     pass
 
 
+# The screen cannot be read while a compositor's window changes (BadMatch):
+# read again at once, a few times.
+ROOT_SHOT_TRIES = 5
+
+
 class Shot:
-    """A screenshot of the game's client area as RGB rows."""
+    """A screenshot of the game's client area as RGB rows: the window's own
+    pixels, or under a compositor, what the screen shows there."""
 
     def __init__(self, game):
-        xwd = subprocess.run(["xwd", "-silent", "-id", game.window], capture_output=True, timeout=60,
-                             env=game.env)
+        crop, where = [], None
+        if getattr(game, "display", None) and game.display.composited:
+            where = game.client()
+            for _ in range(ROOT_SHOT_TRIES):
+                xwd = subprocess.run(["xwd", "-silent", "-root"], capture_output=True, timeout=60, env=game.env)
+                if xwd.returncode == 0:
+                    break
+            # Cut out where the window was before and after the picture.
+            if where != game.client():
+                raise ShotFailed("the window moved or changed its size")
+            crop = ["-crop", "%dx%d%+d%+d" % (*where[2:], *where[:2]), "+repage"]
+        else:
+            xwd = subprocess.run(["xwd", "-silent", "-id", game.window], capture_output=True, timeout=60,
+                                 env=game.env)
         if xwd.returncode != 0:
-            # The server refuses to read a window that reaches off the screen.
+            # The server refuses to read a window that reaches off the screen,
+            # and now and then the screen while a window changes its size.
             raise ShotFailed(xwd.stderr.decode(errors="replace").strip())
         xwd = xwd.stdout
-        data = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, capture_output=True,
-                              timeout=60, check=True).stdout
+        data = subprocess.run(["convert", "xwd:-", *crop, "-depth", "8", "ppm:-"], input=xwd,
+                              capture_output=True, timeout=60, check=True).stdout
         fields, pos = [], 0
         while len(fields) < 4:
             while data[pos:pos + 1].isspace():
@@ -320,6 +386,8 @@ class Shot:
         if fields[0] != b"P6" or fields[3] != b"255":
             fail("screenshot is no 8-bit PPM: %r" % fields)
         self.width, self.height = int(fields[1]), int(fields[2])
+        if where and (self.width, self.height) != where[2:]:
+            raise ShotFailed("the window reaches off the screen")
         self.pixels = data[pos:]
         self.taken = time.time()
 
@@ -334,11 +402,15 @@ class Shot:
     def differing(self, other, x0, y0, x1, y1):
         return sum(self.pixel(x, y) != other.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1))
 
-    def unpainted(self, x0, y0, x1, y1):
-        """Share of pure black or white pixels in a box: what an area shows
-        that nobody painted."""
+    def share(self, colours, x0, y0, x1, y1):
+        """Share of the pixels in a box that have one of COLOURS."""
         pixels = [self.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
-        return sum(p in ((0, 0, 0), (255, 255, 255)) for p in pixels) / max(1, len(pixels))
+        return sum(p in colours for p in pixels) / max(1, len(pixels))
+
+    def unpainted(self, x0, y0, x1, y1):
+        """Share of pure black or white pixels, or of the form's colour, in a
+        box: what an area shows that the game has not painted."""
+        return self.share(((0, 0, 0), (255, 255, 255), FORM_COLOUR), x0, y0, x1, y1)
 
 
 class AnchorsMissing(Exception):

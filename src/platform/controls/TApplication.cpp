@@ -69,11 +69,14 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 }
 
 // The X11 module ends the program with exit(1) when its connection
-// breaks, after a warning the filter above drops.
+// breaks, after a warning the filter above drops. What would run after
+// this (the toolkit's own clean-up) only talks to a connection that is
+// gone, so the program ends here, as it does for every other lost
+// display.
 void sayIfLeftUnasked()
 {
     if (phase == Phase::Running)
-        say(DisplayProblems::connectionBroke());
+        giveUp(DisplayProblems::connectionBroke());
 }
 
 } // namespace

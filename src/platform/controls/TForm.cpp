@@ -2,8 +2,10 @@
 
 #include "platform/controls/TTimer.h"
 #include "platform/window/WindowSizeHold.h"
+#include "platform/window/X11Window.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QResizeEvent>
 
 #include <utility>
@@ -75,6 +77,23 @@ void TForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         m_sizeHold->geometryChanged();
+    if (event->type() == QEvent::PaletteChange)
+        fillNativeBackground();
+}
+
+bool TForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        fillNativeBackground();
+    return QWidget::event(event);
+}
+
+// Between a new size and the first paint at it, the area the window
+// gained shows the form's own colour, not what lies beneath.
+void TForm::fillNativeBackground()
+{
+    if (internalWinId())
+        X11Window::setBackground(internalWinId(), palette().color(QPalette::Window));
 }
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

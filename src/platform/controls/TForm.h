@@ -53,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
@@ -63,6 +64,7 @@ private:
         Anchors anchors;
     };
     void applyAnchors(const Anchored &a) const;
+    void fillNativeBackground();
 
     QVector<Anchored> m_anchored;
     QSize m_designSize;

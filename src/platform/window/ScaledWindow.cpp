@@ -3,8 +3,10 @@
 #include "platform/window/X11Window.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QPalette>
 #include <QWindow>
 
 #include <algorithm>
@@ -78,6 +80,15 @@ void ScaledWindow::fitContent()
     if (content->size() != logical)
         content->resize(logical);
     setSceneRect(QRectF(QPointF(0, 0), QSizeF(logical)));
+}
+
+bool ScaledWindow::event(QEvent *event)
+{
+    // An area the view gains shows the content's colour until it is painted.
+    QWidget *content = m_proxy ? m_proxy->widget() : nullptr;
+    if (event->type() == QEvent::WinIdChange && content && internalWinId())
+        X11Window::setBackground(internalWinId(), content->palette().color(QPalette::Window));
+    return QGraphicsView::event(event);
 }
 
 void ScaledWindow::resizeEvent(QResizeEvent *event)

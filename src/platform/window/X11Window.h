@@ -7,6 +7,7 @@
 #include <optional>
 
 class QByteArray;
+class QColor;
 
 // What the X server and the window manager say about a top-level window,
 // asked directly: Qt believes a size it has requested before the window
@@ -54,6 +55,13 @@ std::optional<QMargins> frameInAdvance(WId window, int timeoutMs);
 
 // Whether a native event changes WINDOW's geometry, frame or state.
 bool changesWindow(const QByteArray &eventType, const void *message, WId window);
+
+// Lets the X server fill WINDOW's newly exposed areas with COLOUR at
+// once: an enlarged window shows it rather than what lay beneath (the
+// desktop, another window, a compositor's black) until the program has
+// painted at the new size. Left to the server's default on a visual
+// without colour masks.
+void setBackground(WId window, const QColor &colour);
 
 // Whether a native event tells that WINDOW has been destroyed.
 bool destroyed(const QByteArray &eventType, const void *message, WId window);

@@ -1,6 +1,7 @@
 #include "platform/window/X11Window.h"
 
 #include <QByteArray>
+#include <QColor>
 
 #include <QGuiApplication>
 #include <QThread>
@@ -9,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -241,6 +243,35 @@ std::optional<QMargins> drawnBy(const FrameWindow &frame, xcb_window_t w, const 
     return drawn;
 }
 
+// The visual's description, for turning a colour into its pixel value.
+const xcb_visualtype_t *visualOf(xcb_connection_t *c, xcb_window_t window, uint8_t *depth)
+{
+    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes)
+        return nullptr;
+    for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c)); s.rem; xcb_screen_next(&s)) {
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id == attributes->visual) {
+                    *depth = d.data->depth;
+                    return v.data;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// An 8-bit channel VALUE scaled into the bits of MASK.
+uint32_t channel(int value, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const uint32_t top = mask >> shift;
+    return (uint32_t((value * top + 127) / 255) << shift) & mask;
+}
+
 } // namespace
 
 namespace X11Window {
@@ -356,6 +387,25 @@ bool changesWindow(const QByteArray &eventType, const void *message, WId window)
     default:
         return false;
     }
+}
+
+void setBackground(WId window, const QColor &colour)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return;
+    uint8_t depth = 0;
+    const xcb_visualtype_t *visual = visualOf(c, xcb_window_t(window), &depth);
+    if (!visual || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR))
+        return;
+    const uint32_t colours = visual->red_mask | visual->green_mask | visual->blue_mask;
+    // The bits beyond the colour masks are alpha on a visual of depth 32:
+    // opaque, as the window paints itself.
+    const uint32_t all = depth >= 32 ? ~uint32_t(0) : (uint32_t(1) << depth) - 1;
+    const uint32_t pixel = channel(colour.red(), visual->red_mask) | channel(colour.green(), visual->green_mask)
+        | channel(colour.blue(), visual->blue_mask) | (all & ~colours);
+    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(c);
 }
 
 bool destroyed(const QByteArray &eventType, const void *message, WId window)
