@@ -380,6 +380,22 @@ GAINED = (300, 200)
 TALL = (1600, 2600)
 
 
+def focused_picture(game, when):
+    """The picture of the window holding the focus, as a second look at it
+    confirms: the focused button's ring is drawn only then."""
+    def steady():
+        game.take_focus()
+        first = painted_with_anchors(game, when)
+        try:
+            second = game.shot()
+        except xsession.ShotFailed:
+            return None
+        same = (second.width, second.height) == (first.width, first.height) \
+            and second.differing(first, 0, 0, first.width, first.height) == 0
+        return second if same and game.focused() else None
+    return wait_until("%s: the window does not keep the focus and one picture" % when, steady)
+
+
 def case_frozen_enlarge(game_path, wm):
     """The window enlarged while the game cannot paint: the X server fills
     the area gained with the form's colour at once, with or without a
@@ -391,7 +407,7 @@ def case_frozen_enlarge(game_path, wm):
         game = Game(display, game_path)
         game.settle("at start", bound=BOUND)
         game.x("xdotool", "windowmove", game.window, 100, 100)
-        before = painted_with_anchors(game, "before the stop")
+        before = focused_picture(game, "before the stop")
         width, height = before.width + GAINED[0], before.height + GAINED[1]
         os.kill(game.proc.pid, signal.SIGSTOP)
         try:
@@ -422,6 +438,7 @@ def case_frozen_enlarge(game_path, wm):
         game.settle("going on after the stop", bound=BOUND)
 
         def same_picture():
+            game.take_focus()
             try:
                 shot = game.shot()
             except xsession.ShotFailed:

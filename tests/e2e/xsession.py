@@ -274,6 +274,16 @@ class Game:
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
 
+    def focused(self):
+        return self.x("xdotool", "getwindowfocus", check=False).strip() == self.window
+
+    def take_focus(self):
+        """Gives the window the input focus back when another window took it
+        (fluxbox focuses the message its wallpaper setter may open late):
+        the focused button's ring is part of the picture."""
+        if not self.focused():
+            self.x("xdotool", "windowfocus", self.window, check=False)
+
     def frame(self):
         """The published frame (left, right, top, bottom), None if none."""
         out = self.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS", check=False)
