@@ -251,12 +251,19 @@ def check_storm(game, wm):
     game.x("xdotool", "windowmove", game.window, 0, 0)
     flying = readouts_changed(game, before, "after Start")
     shots = 0
+    # weston places X windows where it likes and ignores the move: there
+    # the enlargements are kept to the room left on the screen, since a
+    # screenshot of the window is cut at the screen's edge.
+    x, y = game.client()[:2]
+    root = game.x("xwininfo", "-root").split("geometry")[1].split()[0].split("+")[0]
+    room = [int(extent) - position for extent, position in zip(root.split("x"), (x, y))]
 
     def bottom_band_unpainted(shot):
         # The grey ground fills the bottom of the window, whatever its size.
         return shot.unpainted(0, shot.height - 24, shot.width, shot.height)
 
     for i, (width, height) in enumerate(ENLARGEMENTS):
+        width, height = min(width, room[0]), min(height, room[1])
         game.x("xdotool", "windowsize", game.window, width, height)
         shot = None
         deadline = time.time() + PATIENCE
@@ -267,10 +274,8 @@ def check_storm(game, wm):
                 # XWayland now and then refuses to read a window being resized.
                 print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
             # Every frame the game has painted at its size is whole, as
-            # soon as the screenshot catches it. (XWayland on weston now and
-            # then shows a frame laid out for the size asked for, cut to the
-            # size weston gives: not yet mended, so not checked there.)
-            if shot is not None and wm != "weston" and painted_for_its_size(shot):
+            # soon as the screenshot catches it.
+            if shot is not None and painted_for_its_size(shot):
                 painted_whole(game, "storm %d" % i, shot)
             if (shot is not None and bottom_band_unpainted(shot) <= 0.02) or time.time() > deadline:
                 break
