@@ -320,8 +320,9 @@ def case_weston_frame(game_path, wm):
         wait_until(lambda: "on weston the drawn frame is %dx%d, not %dx%d" % (*visible_outer(), *OUTER),
                    lambda: visible_outer() == OUTER)
         time.sleep(0.5)
-        if visible_outer() != OUTER:
-            fail("on weston the drawn frame went on to %dx%d" % visible_outer())
+        seen = visible_outer()
+        if seen != OUTER:
+            fail("on weston the drawn frame went on to %dx%d (client area %s)" % (*seen, game.client()))
         painted_with_anchors(game, "on weston")
         game.close()
     print("weston_frame passed")

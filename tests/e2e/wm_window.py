@@ -122,11 +122,12 @@ def check_idle(game):
                 if line.startswith("voluntary_ctxt_switches:"):
                     return int(line.split()[1])
         fail("no voluntary_ctxt_switches in /proc/%d/status" % game.proc.pid)
-    before = wakeups()
+    before, client = wakeups(), game.client()
     time.sleep(IDLE_SECONDS)
     woken = wakeups() - before
     if woken > IDLE_WAKEUPS:
-        fail("the idle window woke %d times in %.1f s" % (woken, IDLE_SECONDS))
+        fail("the idle window woke %d times in %.1f s (client area %s, then %s)"
+             % (woken, IDLE_SECONDS, client, game.client()))
 
 
 def settle(game, wm, when):
