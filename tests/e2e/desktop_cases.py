@@ -83,10 +83,11 @@ def outer_geometry(game):
     if len(found) != 1:
         return None
     game.window = found[0]
-    try:
-        x, y, width, height = game.client()
-    except (KeyError, ValueError, SystemExit):
+    # The window may be gone again by now: scaled and unscaled take turns.
+    seen = game.client(check=False)
+    if not seen:
         return None
+    x, y, width, height = seen
     left, right, top, bottom = game.frame() or (0, 0, 0, 0)
     return x - left, y - top, width + left + right, height + top + bottom
 
@@ -111,8 +112,14 @@ def case_monitor_move(game_path, wm):
         wait_until(lambda: "at start the window is not at its outer size: %s" % (outer_geometry(game),),
                    lambda: (outer_geometry(game) or (0, 0, 0, 0))[2:] == OUTER)
 
+        # Every place and size the window had on its way, for a failure
+        # message: whether it ever reached the small monitor.
+        way = []
+
         def on_small():
             seen = outer_geometry(game)
+            if not way or way[-1] != seen:
+                way.append(seen)
             if not seen:
                 return False
             x, y, width, height = seen
@@ -120,8 +127,8 @@ def case_monitor_move(game_path, wm):
                     and abs(width / OUTER[0] - height / OUTER[1]) < 0.02)
 
         game.x("xdotool", "windowmove", game.window, LARGE[0] + 80, 0)
-        wait_until(lambda: "moved onto the small monitor, the window is %s (%s)"
-                   % (outer_geometry(game), described(game)), on_small)
+        wait_until(lambda: "moved onto the small monitor, the window is %s (%s); on its way %s"
+                   % (outer_geometry(game), described(game), way[-12:]), on_small)
         # It stays there: no window comes and goes any more.
         before = len(windows_named(display, game.proc.pid))
         time.sleep(1.5)

@@ -265,12 +265,15 @@ class Game:
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
 
-    def client(self):
-        """(x, y, width, height) of the client area on the root window."""
+    def client(self, check=True):
+        """(x, y, width, height) of the client area on the root window; None
+        without CHECK when the window is gone."""
         info = {}
-        for line in self.x("xwininfo", "-id", self.window).splitlines():
+        for line in self.x("xwininfo", "-id", self.window, check=check).splitlines():
             key, _, value = line.strip().partition(":")
             info[key] = value.strip()
+        if not check and "Width" not in info:
+            return None
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
 
