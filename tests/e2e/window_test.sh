@@ -47,10 +47,13 @@ geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 # Without a window manager there is no frame: the whole 989 x 833 is client.
 sized() { [ "$(geometry)" = "989x833" ]; }
 wait_until "the window does not come to 989x833" sized
-# Painted: the grey ground along the bottom shows no pure black or white.
+# Painted: the grey ground along the bottom shows its many shades (an
+# unpainted window is one flat colour) and no pure black or white.
+ground_shades=50
 painted() { # SHOT
     import -window "$win" "$1"
-    ! convert "$1" -crop 989x24+0+809 +repage -format %c histogram:info:- | grep -q -i -E '#000000|#FFFFFF'
+    [ "$(convert "$1" -crop 989x24+0+809 +repage -format %k info:)" -gt "$ground_shades" ] &&
+        ! convert "$1" -crop 989x24+0+809 +repage -format %c histogram:info:- | grep -q -i -E '#000000|#FFFFFF'
 }
 wait_until "the window is not painted" painted start.png
 
