@@ -52,8 +52,9 @@ wait_until "the window does not come to 989x833" sized
 ground_shades=50
 painted() { # SHOT
     import -window "$win" "$1"
-    [ "$(convert "$1" -crop 989x24+0+809 +repage -format %k info:)" -gt "$ground_shades" ] &&
-        ! convert "$1" -crop 989x24+0+809 +repage -format %c histogram:info:- | grep -q -i -E '#000000|#FFFFFF'
+    convert "$1" -crop 989x24+0+809 +repage ground.png
+    [ "$(convert ground.png -format %k info:)" -gt "$ground_shades" ] &&
+        ! convert ground.png -format %c histogram:info:- | grep -q -i -E '#000000|#FFFFFF'
 }
 wait_until "the window is not painted" painted start.png
 
