@@ -263,8 +263,15 @@ def check_storm(game, wm):
         # The grey ground fills the bottom of the window, whatever its size.
         return shot.unpainted(0, shot.height - 24, shot.width, shot.height)
 
+    held = tuple(game.client()[2:])
+    sizes = {held}
+    watch = os.path.join(game.display.work, "storm-watch.log")
+    watcher = game.display.start([os.environ["MONDLANDUNG_XWATCH"], game.window], env=game.env, log="storm-watch.log")
+    wait_for(lambda: os.path.getsize(watch) > 0, "the watcher did not start")
+
     for i, (width, height) in enumerate(ENLARGEMENTS):
         width, height = min(width, room[0]), min(height, room[1])
+        sizes.add((width, height))
         game.x("xdotool", "windowsize", game.window, width, height)
         shot = None
         deadline = time.time() + PATIENCE
@@ -275,10 +282,8 @@ def check_storm(game, wm):
                 # XWayland now and then refuses to read a window being resized.
                 print("note: storm %d: no screenshot of %dx%d: %s" % (i, width, height, e))
             # Every frame the game has painted at its size is whole, as
-            # soon as the screenshot catches it. (XWayland on weston now and
-            # then shows a frame at the design size whose bottom band is
-            # still unpainted: not yet mended, so not checked there.)
-            if shot is not None and wm != "weston" and painted_for_its_size(shot):
+            # soon as the screenshot catches it.
+            if shot is not None and painted_for_its_size(shot):
                 painted_whole(game, "storm %d" % i, shot)
             if (shot is not None and bottom_band_unpainted(shot) <= 0.02) or time.time() > deadline:
                 break
@@ -293,6 +298,15 @@ def check_storm(game, wm):
     if shots < len(ENLARGEMENTS) // 2:
         fail("only %d screenshots of %d enlargements" % (shots, len(ENLARGEMENTS)))
     settle(game, wm, "after the storm")
+    watcher.terminate()
+    watcher.wait()
+    # The window takes the sizes it is given and its own, nothing between:
+    # a size of its own choosing would show as a jump and a stale frame.
+    with open(watch) as f:
+        seen = [tuple(int(n) for n in line.split()[2:4]) for line in f if line.startswith("configure ")]
+    strays = [size for size in seen if size not in sizes]
+    if strays:
+        fail("in the storm the window took sizes neither given nor its own %dx%d: %s" % (*held, strays[:8]))
     after = painted_whole(game, "after the storm")
     keep(after, "%s-after-storm" % wm)
     if after.differing(flying, *xsession.READOUTS) < xsession.READOUTS_CHANGED:

@@ -1,14 +1,16 @@
 // Prints every top-level window's sizes as the X server gives them, one
 // line each, in the server's own order: "create ID W H", "configure ID W H",
 // "map ID", "unmap ID", "destroy ID". Runs until terminated.
-//   xwatch
+// Given a WINDOW, the same for that one window, wherever a window manager
+// has put it (a window inside a frame is no top-level window of the root).
+//   xwatch [WINDOW]
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-int main()
+int main(int argc, char **argv)
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -16,9 +18,15 @@ int main()
         return 1;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask)));
-    std::printf("watching %#x\n", root);
+    const xcb_window_t watched = argc > 1 ? xcb_window_t(std::strtoul(argv[1], nullptr, 0)) : root;
+    const uint32_t mask = watched == root ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t *error =
+            xcb_request_check(c, xcb_change_window_attributes_checked(c, watched, XCB_CW_EVENT_MASK, &mask))) {
+        std::free(error);
+        std::fprintf(stderr, "xwatch: no window %#x\n", watched);
+        return 1;
+    }
+    std::printf("watching %#x\n", watched);
     std::fflush(stdout);
     while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
         switch (event->response_type & 0x7f) {

@@ -158,10 +158,16 @@ void WindowSizeHold::holdX11(QWidget *window, const QSize &outer)
     // one: the frame window it is still building says less (fluxbox adds
     // its bottom handle last).
     const X11Window::Look seen = X11Window::look(id);
+    // A look in the middle of a resize can find the frame window not yet
+    // at the window's new size, which tells no frame: the frame told last
+    // stands for it. The design frame would ask for another size, and the
+    // window would jump to it and back.
+    if (seen.drawnFrame)
+        m_drawnFrame = seen.drawnFrame;
     std::optional<QMargins> frame = seen.publishedFrame;
     if (!frame && m_frameAhead && !seen.frameless)
         frame = m_frameAhead;
-    const QSize want = inside(times(outer, ratio), frame ? *frame : seen.drawnFrame.value_or(m_designFrame * ratio));
+    const QSize want = inside(times(outer, ratio), frame ? *frame : m_drawnFrame.value_or(m_designFrame * ratio));
     const QSize have = seen.confirmedSize;
     if (have == want) {
         forgetRequests();

@@ -81,6 +81,8 @@ private:
     // The frame the window manager told before the first map, in device
     // pixels; it may tell it nowhere else (fluxbox).
     std::optional<QMargins> m_frameAhead;
+    // The frame last seen drawn around the window, in device pixels.
+    std::optional<QMargins> m_drawnFrame;
     QSize m_outer; // the outer size held, once asked for
     bool m_shownBefore = false;
     ScaledWindow *m_scaled = nullptr;

@@ -239,6 +239,11 @@ std::optional<QMargins> drawnBy(const FrameWindow &frame, xcb_window_t w, const 
             || drawn.bottom() < shadow.bottom())
             return std::nullopt;
         drawn -= shadow;
+        // Beside its title bar weston's border is one width all round.
+        // Sides that differ mean the frame window is still at an earlier
+        // size of the window, in the middle of a resize.
+        if (drawn.right() != drawn.left() || drawn.bottom() != drawn.left())
+            return std::nullopt;
     }
     return drawn;
 }

@@ -16,6 +16,9 @@ namespace {
 const QMargins kLevel(4, 20, 4, 6);
 const QSize kClient(300, 200);
 const QMargins kExtents(1, 20, 1, 5);
+// What weston's manager draws around a window, and the shadow around that.
+const QMargins kWestonFrame(6, 27, 6, 6);
+const int kWestonShadow = 32;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -45,6 +48,8 @@ public:
             xcb_delete_property(m_c, root, atom(m_c, "_NET_SUPPORTING_WM_CHECK"));
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
             xcb_destroy_window(m_c, *it);
+        for (xcb_colormap_t colormap : m_colormaps)
+            xcb_free_colormap(m_c, colormap);
         sync(m_c);
     }
 
@@ -74,7 +79,7 @@ public:
 
     // A manager on SCREEN; a dead one left its check window's name on the
     // root, and the window is gone.
-    void runManager(int screen, bool alive)
+    void runManager(int screen, bool alive, const QByteArray &wmName = "Test WM")
     {
         const xcb_window_t r = root(screen);
         m_roots.push_back(r);
@@ -85,9 +90,42 @@ public:
             return;
         }
         name(check, check);
-        const char wmName[] = "Test WM";
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, check, atom(m_c, "_NET_WM_NAME"), atom(m_c, "UTF8_STRING"),
-                            8, sizeof wmName - 1, wmName);
+                            8, uint32_t(wmName.size()), wmName.constData());
+    }
+
+    // The client window on the first screen inside a frame window as
+    // weston's manager makes it: of depth 32, with FRAME drawn inside a
+    // shadow of width SHADOW, its size that of a client of size FRAMEDFOR
+    // (which a resize may not have reached yet). Nothing without a visual
+    // of depth 32.
+    xcb_window_t westonClient(const QMargins &frame, int shadow, const QSize &framedFor)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        xcb_visualid_t argb = XCB_NONE;
+        for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem && argb == XCB_NONE; xcb_depth_next(&d)) {
+            if (d.data->depth == 32 && xcb_depth_visuals_length(d.data) > 0)
+                argb = xcb_depth_visuals(d.data)->visual_id;
+        }
+        if (argb == XCB_NONE)
+            return XCB_NONE;
+        const xcb_colormap_t colormap = xcb_generate_id(m_c);
+        xcb_create_colormap(m_c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, argb);
+        m_colormaps.push_back(colormap);
+        const QMargins outer = frame + QMargins(shadow, shadow, shadow, shadow);
+        const QSize size = framedFor.grownBy(outer);
+        const xcb_window_t holder = xcb_generate_id(m_c);
+        const uint32_t frameValues[] = {0, colormap}; // border pixel, colormap
+        xcb_create_window(m_c, 32, holder, screen->root, 100, 100, uint16_t(size.width()), uint16_t(size.height()),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, argb, XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, frameValues);
+        m_windows.push_back(holder);
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const uint32_t clientValues[] = {0, screen->default_colormap};
+        xcb_create_window(m_c, screen->root_depth, w, holder, int16_t(outer.left()), int16_t(outer.top()),
+                          uint16_t(kClient.width()), uint16_t(kClient.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, clientValues);
+        m_windows.push_back(w);
+        return w;
     }
 
     // The client window on SCREEN inside LEVELS frame windows, the
@@ -118,6 +156,7 @@ private:
     xcb_connection_t *m_c;
     std::vector<xcb_window_t> m_windows;
     std::vector<xcb_window_t> m_roots;
+    std::vector<xcb_colormap_t> m_colormaps;
 };
 
 } // namespace
@@ -132,6 +171,8 @@ private slots:
     void cleanupTestCase();
     void look_data();
     void look();
+    void westonFrame_data();
+    void westonFrame();
 
 private:
     xcb_connection_t *m_c = nullptr;
@@ -220,6 +261,38 @@ void TestX11Window::look()
     QCOMPARE(seen.drawnFrame, drawn);
     QCOMPARE(seen.confirmedSize, kClient);
     QVERIFY(!seen.pointerHeld); // nobody holds a button here
+}
+
+void TestX11Window::westonFrame_data()
+{
+    QTest::addColumn<QSize>("framedFor"); // the client size the frame window has reached
+    QTest::addColumn<std::optional<QMargins>>("drawn");
+    QTest::newRow("the frame weston draws inside its shadow") << kClient << std::optional(kWestonFrame);
+    QTest::newRow("frame window still at a larger size: not known")
+        << kClient + QSize(121, 40) << std::optional<QMargins>();
+    QTest::newRow("frame window still at a smaller size: not known")
+        << kClient - QSize(20, 10) << std::optional<QMargins>();
+    QTest::newRow("frame window a little wider only: not known")
+        << kClient + QSize(4, 0) << std::optional<QMargins>();
+}
+
+// weston's manager publishes no extents: its frame is measured on its
+// frame window, which lags behind the window in a resize; a measure taken
+// then would ask for a wrong size.
+void TestX11Window::westonFrame()
+{
+    QFETCH(QSize, framedFor);
+    QFETCH(std::optional<QMargins>, drawn);
+    FakeDesktop desktop(m_c);
+    desktop.runManager(0, true, "Weston WM");
+    const xcb_window_t client = desktop.westonClient(kWestonFrame, kWestonShadow, framedFor);
+    if (client == XCB_NONE)
+        QSKIP("needs an X server with a visual of depth 32");
+    sync(m_c);
+
+    const X11Window::Look seen = X11Window::look(WId(client));
+    QCOMPARE(seen.publishedFrame, std::optional<QMargins>());
+    QCOMPARE(seen.drawnFrame, drawn);
 }
 
 QTEST_MAIN(TestX11Window)
