@@ -41,7 +41,7 @@ import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors, wait_for  # noqa: E402
+from xsession import OUTER, PATIENCE, Game, fail, painted_with_anchors, start_watching, wait_for  # noqa: E402
 
 # Only a hang exceeds it, also in the sanitizer build on a loaded machine.
 BOUND = PATIENCE
@@ -215,13 +215,6 @@ def watched_sizes(watch, window):
             elif words[0] == "map" and not seen:
                 seen.append(size)
     return seen
-
-
-def start_watching(display):
-    watch = os.path.join(display.work, "watch.log")
-    watcher = display.start([os.environ["MONDLANDUNG_XWATCH"]], log="watch.log")
-    wait_until("the watcher did not start", lambda: os.path.getsize(watch) > 0)
-    return watch, watcher
 
 
 def case_first_frame(game_path, wm):

@@ -255,7 +255,7 @@ def check_storm(game, wm):
     # weston places X windows where it likes and ignores the move: there
     # the enlargements are kept to the room left on the screen, since a
     # screenshot of the window is cut at the screen's edge.
-    x, y = game.client()[:2]
+    x, y, *held = game.client()
     root = game.x("xwininfo", "-root").split("geometry")[1].split()[0].split("+")[0]
     room = [int(extent) - position for extent, position in zip(root.split("x"), (x, y))]
 
@@ -263,11 +263,8 @@ def check_storm(game, wm):
         # The grey ground fills the bottom of the window, whatever its size.
         return shot.unpainted(0, shot.height - 24, shot.width, shot.height)
 
-    held = tuple(game.client()[2:])
-    sizes = {held}
-    watch = os.path.join(game.display.work, "storm-watch.log")
-    watcher = game.display.start([os.environ["MONDLANDUNG_XWATCH"], game.window], env=game.env, log="storm-watch.log")
-    wait_for(lambda: os.path.getsize(watch) > 0, "the watcher did not start")
+    sizes = {tuple(held)}
+    watch, watcher = xsession.start_watching(game.display, game.window, game.env, "storm-watch.log")
 
     for i, (width, height) in enumerate(ENLARGEMENTS):
         width, height = min(width, room[0]), min(height, room[1])

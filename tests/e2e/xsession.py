@@ -136,6 +136,16 @@ def wait_for(ready, failure, bound=PATIENCE, pause=0.05):
         time.sleep(pause)
 
 
+def start_watching(display, window=None, env=None, log="watch.log"):
+    """tests/e2e/xwatch on DISPLAY, logging into LOG: the top-level
+    windows, or the one WINDOW wherever it lies. The log's path and the
+    watcher, once it watches."""
+    watch = os.path.join(display.work, log)
+    watcher = display.start([os.environ["MONDLANDUNG_XWATCH"]] + ([window] if window else []), env=env, log=log)
+    wait_for(lambda: os.path.getsize(watch) > 0, "the watcher did not start")
+    return watch, watcher
+
+
 WM_COMMANDS = {"openbox": ["openbox", "--sm-disable"],
                "xfwm4": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=off"],
                "xfwm4_compositor": ["xfwm4", "--replace", "--sm-client-disable", "--compositor=on"],
