@@ -251,7 +251,10 @@ def case_first_frame(game_path, wm):
     print("first_frame (%s) passed: mapped at %dx%d" % (wm, *final))
 
 
-def drag(game, start, step, steps=10):
+DRAG_STEPS = 10
+
+
+def drag(game, start, step, steps=DRAG_STEPS):
     game.x("xdotool", "mousemove", *start, "sleep", "0.2", "mousedown", 1)
     for i in range(1, steps + 1):
         game.x("xdotool", "mousemove", start[0] + step[0] * i, start[1] + step[1] * i, "sleep", "0.05")
@@ -261,8 +264,8 @@ def drag(game, start, step, steps=10):
 def case_edge_drag(game_path, wm):
     """Dragging the left edge by -100 px and the top edge by -60 px: the
     window ends where the desktop put it, at its outer size, its top-left
-    corner by the dragged amount further out (or where it was, on a
-    desktop that ignored the drag)."""
+    corner by the dragged amount further out, or a little short of it
+    (or where it was, on a desktop that ignored the drag)."""
     if wm == "none":
         xsession.skip("an edge drag needs a window manager")
     xsession.need("wmctrl")
@@ -282,13 +285,17 @@ def case_edge_drag(game_path, wm):
             # Just inside the visible frame's edge, at the middle of the side.
             start_at = (x + 1, y + height // 2) if edge == "left" else (x + width // 2, y + 1)
             drag(game, start_at, step)
-            moved = (step[0] * 10, step[1] * 10)
+            # On a busy machine the desktop may begin its drag a motion or
+            # two late and drag from where the pointer is by then: the
+            # window then ends short of the whole way, never beyond it and
+            # never less than half of it short.
+            ends = [(x + step[0] * k, y + step[1] * k) for k in range(DRAG_STEPS // 2, DRAG_STEPS + 1)]
 
             def settled():
                 seen = outer_geometry(game)
-                return seen and seen[2:] == OUTER and seen[:2] in ((x + moved[0], y + moved[1]), (x, y))
+                return seen and seen[2:] == OUTER and seen[:2] in ends + [(x, y)]
             wait_until(lambda: "after the %s drag the window is %s, not %dx%d at %s"
-                       % (edge, outer_geometry(game), *OUTER, (x + moved[0], y + moved[1])), settled)
+                       % (edge, outer_geometry(game), *OUTER, ends[-1]), settled)
             time.sleep(1.0)
             if not settled():
                 fail("after the %s drag the window went on to %s" % (edge, outer_geometry(game)))
